@@ -1,0 +1,7 @@
+// PLACEHOLDER for the data generator.
+#include <filesystem>
+int main(int argc, char** argv) {
+    if (argc < 2) return 2;
+    std::filesystem::create_directories(std::filesystem::path(argv[1]) / "maps");
+    return 0;
+}

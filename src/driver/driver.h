@@ -24,3 +24,7 @@ void flush_keyboard();
 
 // The program's entry point, called by the host with the demo's own command line.
 int demo_main(int argc, char** argv);
+
+// A data file the demo cannot use (missing, unreadable, outside the subset its loader reads):
+// shuts down to text mode, prints one line naming the file and the fault, ends with status 1.
+[[noreturn]] void data_file_error(const char* name, const char* fault);

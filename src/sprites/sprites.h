@@ -31,6 +31,24 @@ struct SpriteSlot {
 
 SpriteSlot& sprite_slot(uint16_t slot);  // the record in sprite_slots
 
+// ---- The sheet loader and the slot table.
+// Cut frames lie in tile_sheet_buffer from this offset on: 2 header bytes (size, size), then
+// size x size colour indices, top row first.
+constexpr uint16_t kCutFramesOffset = 32768;
 void sprite_load(const char* name, uint16_t slot, uint8_t frame_size);
 void sprite_share_frames(uint16_t destination, uint16_t source);
 void sprite_free(uint16_t slot);
+
+// ---- The compiler. `frame` and `out` are the host's view of far memory (far_bytes). The output
+// block must hold sprite_code_bound(w) bytes; returns the routine's length, RETF included.
+constexpr uint16_t sprite_code_bound(uint16_t size) { return uint16_t(size * size * 7 / 2 + 25); }
+uint16_t sprite_compile(uint16_t stride, const uint8_t* frame, uint8_t* out);
+
+// ---- Drawing.
+extern const uint8_t sprite_plane_masks[4];  // map mask for x AND 3, low nibble doubled
+extern const uint16_t sprite_save_areas[13];  // video offset of each slot's background copy
+void sprite_draw_frame(uint16_t x, uint16_t row, FarPtr code);
+void sprite_set_animation(uint16_t slot, uint8_t first, uint8_t count, uint8_t delay);
+void sprite_draw(uint16_t slot);
+void sprite_update_background(uint16_t slot);
+void draw_wide_block(uint16_t x, uint16_t y, uint16_t source);

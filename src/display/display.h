@@ -4,14 +4,31 @@
 
 #include <cstdint>
 
+// ---- VGA ports. Indexed registers take the index at the first port and the data at the next;
+// a 16-bit OUT to the index port writes both at once (index in the low byte).
+constexpr uint16_t kAttributePort = 0x3C0;      // index and data writes, steered by a flip-flop
+constexpr uint16_t kAttributeReadPort = 0x3C1;  // data reads; writes are ignored
+constexpr uint16_t kSequencerIndex = 0x3C4;
+constexpr uint16_t kSequencerData = 0x3C5;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr uint16_t kGraphicsIndex = 0x3CE;
+constexpr uint16_t kGraphicsData = 0x3CF;
+constexpr uint16_t kCrtcIndex = 0x3D4;
+constexpr uint16_t kCrtcData = 0x3D5;
+constexpr uint16_t kInputStatus = 0x3DA;  // reading it also puts the attribute flip-flop on index
+constexpr uint8_t kVerticalRetrace = 0x08;  // input status bit 3
+
 // ---- Mode X and the division of video memory (plane offsets, the same in all four planes).
 constexpr uint16_t kRowBytes = 84;  // 336 pixels per plane row, 320 shown
-constexpr uint16_t window_area = 0x0000;
-constexpr uint16_t play_page = 0x4EC0;  // row 240
-constexpr uint16_t sprite_save_areas = 0xB4E8;
-constexpr uint16_t font_base = 0xBB90;
+constexpr uint16_t kScreenRows = 240;
+constexpr uint16_t window_area = 0x0000;                       // rows 0-239
+constexpr uint16_t play_page = kScreenRows * kRowBytes;        // 0x4EC0, rows 240-551
+constexpr uint16_t sprite_save_base = 0xB4E8;                  // backgrounds under sprites
+constexpr uint16_t font_base = 0xBB90;                         // glyph k at font_base + 16k
 constexpr uint16_t scene_tile_base = 0xBFF0;    // tile_base for every sheet but the credits'
 constexpr uint16_t credits_tile_base = 0xBBB0;  // tile_base while scene_state is 27
+static_assert(play_page == 0x4EC0);
 void set_mode_x();
 
 // ---- Presenting a frame.

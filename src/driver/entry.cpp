@@ -1,7 +1,99 @@
-// PLACEHOLDER entry point until the driver lands.
-#include "driver/driver.h"
+// The entry point and the scene sequencer: the command line, the way up to the first scene,
+// and the loop that walks scene_state until Escape.
+#include <cctype>
+#include <cstring>
 
-int demo_main(int, char**) {
-    con_printf("Zobravine: the driver is not built yet.\n");
+#include "display/display.h"
+#include "driver/driver.h"
+#include "music/music.h"
+
+namespace {
+
+constexpr uint16_t kFirstLoaderState = 1;
+
+bool is_loader_state(uint16_t state) { return (state & 1) != 0 && state < kRestartState; }
+
+}  // namespace
+
+// Slot k holds the operation of state k + 1: loaders at even indices, runners at odd ones.
+SceneOperation scene_dispatch[kRestartState] = {
+    nullptr, nullptr,  // 8086
+    nullptr, nullptr,  // persp
+    nullptr, nullptr,  // land
+    nullptr, nullptr,  // homer
+    nullptr, nullptr,  // cog2d
+    nullptr, nullptr,  // cog3d
+    nullptr, nullptr,  // lisa
+    nullptr, nullptr,  // plasma
+    nullptr, nullptr,  // tower
+    nullptr, nullptr,  // rotozoom
+    nullptr, nullptr,  // chip
+    nullptr, nullptr,  // ship
+    nullptr, nullptr,  // parallax
+    nullptr, nullptr,  // credits
+    &restart_sequence,
+};
+
+uint16_t scene_from_argument(const char* text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (std::isspace(*p)) ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    // Only the low 16 bits count, so the digits are gathered in 16 bits and wrap as they go.
+    uint16_t value = 0;
+    for (; std::isdigit(*p); ++p) value = static_cast<uint16_t>(value * 10 + (*p - '0'));
+    if (negative) value = static_cast<uint16_t>(-value);
+    return value < kSceneCount ? value : static_cast<uint16_t>(kSceneCount - 1);
+}
+
+void restart_sequence() {
+    // The song is not reloaded: it goes on from the timer interrupt where it is.
+    music_hook();
+    flush_keyboard();
+    blank_palette();
+    scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
+    scroll_x = 0;
+    scroll_y = 0;
+    present_frame();
+    scene_state = kFirstLoaderState;
+}
+
+void run_sequencer() {
+    uint8_t key = 0;
+    while (key != kEscape) {
+        const uint16_t state = scene_state;
+        if (state >= 1 && state <= kRestartState) {
+            if (SceneOperation operation = scene_dispatch[state - 1]) {
+                operation();
+                // A runner moves on by itself through its window close; a loader is done once
+                // it returns.
+                if (is_loader_state(state)) ++scene_state;
+            }
+        }
+        // Keys are looked at only between dispatches, one per pass.
+        if (key_waiting()) key = read_key();
+    }
+}
+
+int demo_main(int argc, char** argv) {
+    watch("scene_state", &scene_state);
+    watch("scene_timer", &scene_timer);
+
+    const bool scene_chosen = argc > 1;
+    uint16_t first_scene = 0;
+    if (scene_chosen) {
+        first_scene = scene_from_argument(argv[1]);
+        con_printf("Debug - Selected scene %i.\nProgram will run it after the intro.\n", first_scene);
+    }
+    con_printf("\nLoading...\r");
+    adlib_detect();
+    fade_text_screen();
+    start_up();
+    std::memset(palette, 0, sizeof palette);
+
+    scene_timer = 0;
+    scene_state = scene_chosen ? static_cast<uint16_t>(2 * first_scene + 1) : kFirstLoaderState;
+    run_sequencer();
+    shut_down();
     return 0;
 }

@@ -1,0 +1,54 @@
+// The host's command line: `zobravine [OPTIONS] [SCENE]`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/keys.h"
+#include "pc/machine.h"
+
+namespace host {
+
+struct ScriptedKey {
+    uint64_t frame = 0;
+    PcKey key;
+    friend bool operator==(const ScriptedKey&, const ScriptedKey&) = default;
+};
+
+struct Screenshot {
+    uint64_t frame = 0;
+    std::string file;
+    friend bool operator==(const Screenshot&, const Screenshot&) = default;
+};
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::optional<uint64_t> frames;   // end after this many frames
+    std::vector<ScriptedKey> keys;    // in frame order (stable for equal frames)
+    std::vector<Screenshot> screenshots;
+    std::string record;  // empty: none
+    std::string wav;
+    std::string trace;
+    std::string data_dir;  // empty: the default lookup
+    pc::MachineConfig machine;
+    std::optional<std::string> scene;  // handed to the demo as its argv[1]
+};
+
+// A command line that does not parse; what() is the one line to show.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Options parse_options(int argc, const char* const* argv);
+// `FRAME:KEY[,FRAME:KEY...]`, sorted by frame.
+std::vector<ScriptedKey> parse_key_list(const std::string& list);
+
+// The --help text.
+const char* usage();
+
+}  // namespace host

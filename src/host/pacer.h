@@ -1,0 +1,27 @@
+// Real-time pacing for the window: virtual time is tied to the wall clock at frame hand-overs.
+#pragma once
+
+#include <chrono>
+
+#include "pc/machine.h"
+
+namespace host {
+
+class Pacer {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Further behind than this (a long load, the window dragged, a slow host) and the clocks are
+    // tied anew instead of racing through the missed frames.
+    static constexpr std::chrono::milliseconds kMaxLag{250};
+
+    // The wall time at which the frame at virtual time `frame_time` is due, given that it is
+    // `now`; the caller sleeps until then when it lies ahead.
+    Clock::time_point due(pc::Nanos frame_time, Clock::time_point now);
+
+private:
+    bool tied_ = false;
+    Clock::time_point wall_base_;
+    pc::Nanos virtual_base_ = 0;
+};
+
+}  // namespace host

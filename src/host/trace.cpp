@@ -1,0 +1,105 @@
+#include "host/trace.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace host {
+
+uint32_t crc32_of(const void* bytes, size_t size) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto* data = static_cast<const Bytef*>(bytes);
+    // zlib takes a 32-bit length; feed large blocks in pieces.
+    while (size > 0) {
+        const uInt piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+        crc = crc32(crc, data, piece);
+        data += piece;
+        size -= piece;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+uint32_t picture_crc32(const pc::Frame& frame) {
+    if (frame.pixels == nullptr) return 0;
+    const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+    if constexpr (std::endian::native == std::endian::little) {
+        return crc32_of(frame.pixels, count * sizeof(uint32_t));
+    } else {
+        std::vector<uint8_t> bytes(count * 4);
+        for (size_t i = 0; i < count; ++i) {
+            for (int b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(frame.pixels[i] >> (8 * b));
+        }
+        return crc32_of(bytes.data(), bytes.size());
+    }
+}
+
+namespace {
+
+void append_hex(std::string& out, uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", value);
+    out += text;
+}
+
+}  // namespace
+
+std::string trace_line(const pc::Frame& frame, const std::vector<pc::Machine::Watch>& watches) {
+    std::string line;
+    line.reserve(256);
+    line += "{\"frame\":" + std::to_string(frame.number);
+    line += ",\"time_us\":" + std::to_string(frame.time / pc::kMicrosecond);
+    line += frame.graphics ? ",\"mode\":\"graphics\"" : ",\"mode\":\"text\"";
+    line += ",\"start\":" + std::to_string(frame.start);
+    line += ",\"pan\":" + std::to_string(frame.pan);
+    line += ",\"line_compare\":" + std::to_string(frame.line_compare);
+    line += ",\"max_scan\":" + std::to_string(frame.max_scan);
+    line += ",\"dac\":\"";
+    append_hex(line, frame.dac ? crc32_of(frame.dac, 768) : 0);
+    line += "\",\"picture\":\"";
+    append_hex(line, picture_crc32(frame));
+    line += "\",\"watch\":{";
+    bool first = true;
+    for (const pc::Machine::Watch& watch : watches) {
+        if (!first) line += ',';
+        first = false;
+        // Watch names are the demo's C identifiers: nothing in them needs escaping.
+        line += '"' + watch.name + "\":";
+        if (watch.is_signed) {
+            line += std::to_string(*static_cast<const int16_t*>(watch.value));
+        } else {
+            line += std::to_string(*static_cast<const uint16_t*>(watch.value));
+        }
+    }
+    line += "}}";
+    return line;
+}
+
+TraceWriter::TraceWriter(const std::string& path) : path_(path) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (file_ == nullptr) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+}
+
+TraceWriter::~TraceWriter() {
+    if (file_) std::fclose(file_);
+}
+
+void TraceWriter::write(const pc::Frame& frame, const std::vector<pc::Machine::Watch>& watches) {
+    std::string line = trace_line(frame, watches);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), file_);
+}
+
+void TraceWriter::close() {
+    if (file_ == nullptr) return;
+    const bool failed = std::ferror(file_) != 0;
+    const bool close_failed = std::fclose(file_) != 0;
+    file_ = nullptr;
+    if (failed || close_failed) throw std::runtime_error("cannot write " + path_ + ": write failed");
+}
+
+}  // namespace host

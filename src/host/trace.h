@@ -1,0 +1,36 @@
+// The per-frame trace: one JSON line per frame, written at the hand-over.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace host {
+
+// CRC-32 as zip and PNG use it (reflected polynomial 0xEDB88320).
+uint32_t crc32_of(const void* bytes, size_t size);
+// The picture's CRC over its pixels as 32-bit little-endian words; 0 when there is no picture.
+uint32_t picture_crc32(const pc::Frame& frame);
+
+// {"frame":N,"time_us":T,"mode":...,"watch":{...}} without the line end.
+std::string trace_line(const pc::Frame& frame, const std::vector<pc::Machine::Watch>& watches);
+
+class TraceWriter {
+public:
+    explicit TraceWriter(const std::string& path);  // throws std::runtime_error
+    ~TraceWriter();
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+
+    void write(const pc::Frame& frame, const std::vector<pc::Machine::Watch>& watches);
+    void close();  // throws when the file could not be written whole
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace host

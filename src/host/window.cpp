@@ -1,0 +1,191 @@
+#include "host/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace host {
+
+namespace {
+
+constexpr int kBaseWidth = 640;
+constexpr int kBaseHeight = 480;
+// The device queue is held between these two: enough to ride over a late frame, short enough
+// that a key press is heard at once.
+constexpr int kAudioPrimeMs = 40;
+constexpr int kAudioMaxQueueMs = 150;
+
+std::optional<PcKey> pc_key(const SDL_Keysym& key) {
+    switch (key.sym) {
+        case SDLK_ESCAPE: return key_by_name("esc");
+        case SDLK_SPACE: return key_by_name("space");
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return key_by_name("enter");
+        default: break;
+    }
+    if ((key.sym >= SDLK_a && key.sym <= SDLK_z) || (key.sym >= SDLK_0 && key.sym <= SDLK_9)) {
+        return key_by_name(std::string(1, static_cast<char>(key.sym)));
+    }
+    return std::nullopt;
+}
+
+// The largest whole multiple of 640 x 480 that fits most of the desktop, at least 1.
+int initial_scale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const int scale = std::min(usable.w * 9 / 10 / kBaseWidth, usable.h * 9 / 10 / kBaseHeight);
+    return std::max(scale, 1);
+}
+
+}  // namespace
+
+Viewport fit_viewport(int window_width, int window_height) {
+    int height = std::min(window_height, window_width * 3 / 4);
+    if (height >= kBaseHeight) height -= height % kBaseHeight;
+    const int width = height * 4 / 3;
+    return {(window_width - width) / 2, (window_height - height) / 2, width, height};
+}
+
+Window::Window() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError() + " (try --headless)");
+    }
+    const int scale = initial_scale();
+    window_ = SDL_CreateWindow("Zobravine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
+                               kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        const std::string error = SDL_GetError();
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw std::runtime_error("cannot open a window: " + error);
+    }
+    SDL_SetWindowMinimumSize(window_, kBaseWidth / 2, kBaseHeight / 2);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    open_audio();
+}
+
+Window::~Window() {
+    if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+    if (resampler_ != nullptr) SDL_FreeAudioStream(resampler_);
+    if (audio_device_ != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::open_audio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "zobravine: no sound: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = 48000;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 512;
+    SDL_AudioSpec got{};
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
+                                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (audio_device_ == 0) {
+        std::fprintf(stderr, "zobravine: no sound: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    resampler_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::kOplSampleRate, got.format, got.channels, got.freq);
+    if (resampler_ == nullptr) {
+        std::fprintf(stderr, "zobravine: no sound: %s\n", SDL_GetError());
+        SDL_CloseAudioDevice(audio_device_);
+        audio_device_ = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    device_bytes_per_second_ =
+        static_cast<uint32_t>(got.freq) * got.channels * (SDL_AUDIO_BITSIZE(got.format) / 8);
+    SDL_PauseAudioDevice(audio_device_, 0);
+}
+
+void Window::play(const std::vector<int16_t>& samples) {
+    if (audio_device_ == 0 || samples.empty()) return;
+    SDL_AudioStreamPut(resampler_, samples.data(), static_cast<int>(samples.size() * sizeof(int16_t)));
+    const int available = SDL_AudioStreamAvailable(resampler_);
+    if (available <= 0) return;
+    converted_.resize(static_cast<size_t>(available));
+    const int got = SDL_AudioStreamGet(resampler_, converted_.data(), available);
+    if (got <= 0) return;
+
+    const uint32_t queued = SDL_GetQueuedAudioSize(audio_device_);
+    if (queued > device_bytes_per_second_ * kAudioMaxQueueMs / 1000) {
+        // The device fell behind the wall clock (or we ran ahead after a rebase): drop the
+        // backlog rather than let the sound lag the picture.
+        SDL_ClearQueuedAudio(audio_device_);
+    }
+    if (SDL_GetQueuedAudioSize(audio_device_) == 0) {
+        // Ran dry: lead with a little silence so that the next frame's samples arrive in time.
+        const std::vector<uint8_t> silence(device_bytes_per_second_ * kAudioPrimeMs / 1000, 0);
+        SDL_QueueAudio(audio_device_, silence.data(), static_cast<uint32_t>(silence.size()));
+    }
+    SDL_QueueAudio(audio_device_, converted_.data(), static_cast<uint32_t>(got));
+}
+
+bool Window::pump(const std::function<void(PcKey)>& type_key) {
+    bool open = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            open = false;
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            open = false;
+        } else if (event.type == SDL_KEYDOWN) {
+            const SDL_Keysym& key = event.key.keysym;
+            if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
+                if (!event.key.repeat) toggle_fullscreen();
+            } else if (const std::optional<PcKey> pc = pc_key(key)) {
+                type_key(*pc);
+            }
+        }
+    }
+    return open;
+}
+
+void Window::toggle_fullscreen() {
+    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void Window::show(const pc::Frame& frame) {
+    if (frame.pixels == nullptr) return;
+    if (texture_ == nullptr || texture_width_ != frame.width || texture_height_ != frame.height) {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        // Nearest-neighbour: the pixels stay crisp at every scale.
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                     frame.height);
+        if (texture_ == nullptr) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
+        texture_width_ = frame.width;
+        texture_height_ = frame.height;
+    }
+    SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.width * static_cast<int>(sizeof(uint32_t)));
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const Viewport viewport = fit_viewport(width, height);
+    const SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+}
+
+void Window::pace(pc::Nanos frame_time) {
+    const Pacer::Clock::time_point due = pacer_.due(frame_time, Pacer::Clock::now());
+    std::this_thread::sleep_until(due);
+}
+
+}  // namespace host

@@ -1,0 +1,620 @@
+#include "vga.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console_font.h"
+#include "vga_modes.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int64_t kClock25Hz = 25'175'000;
+constexpr int64_t kClock28Hz = 28'322'000;
+
+// Attribute mode control (index 0x10).
+constexpr uint8_t kAttrGraphics = 0x01;
+constexpr uint8_t kAttrLineGraphics = 0x04;
+constexpr uint8_t kAttrBlink = 0x08;
+constexpr uint8_t kAttrPanBelowSplitOff = 0x20;
+constexpr uint8_t kAttrEightBitColour = 0x40;
+constexpr uint8_t kAttrColourSelect54 = 0x80;
+// The attribute index byte's palette address source bit.
+constexpr uint8_t kAttrPaletteSource = 0x20;
+
+constexpr uint8_t rotate_right(uint8_t value, int count) {
+    count &= 7;
+    return count == 0 ? value : static_cast<uint8_t>((value >> count) | (value << (8 - count)));
+}
+
+int64_t ceil_div(int64_t numerator, int64_t denominator) {
+    return numerator >= 0 ? (numerator + denominator - 1) / denominator : -((-numerator) / denominator);
+}
+
+}  // namespace
+
+Vga::Vga(Machine& machine) : machine_(machine) {
+    set_bios_mode(0x03);
+    timing_ = derive_timing();
+    update_frame_times();
+    next_line_ = 0;
+    next_event_ = 0;
+}
+
+Vga::~Vga() = default;
+
+uint8_t* Vga::plane(int k) { return planes_[k & 3].data(); }
+
+const uint8_t* Vga::dac() const { return dac_.data(); }
+
+bool Vga::text_mode() const { return (attr_[0x10] & kAttrGraphics) == 0; }
+
+// ---------------------------------------------------------------------------------------------
+// BIOS mode set
+
+void Vga::set_bios_mode(uint8_t mode) {
+    const VgaModeRegisters* registers = bios_mode_registers(mode);
+    if (registers == nullptr) return;
+
+    misc_ = registers->misc_output;
+    seq_.fill(0);
+    gc_.fill(0);
+    crtc_.fill(0);
+    attr_.fill(0);
+    std::copy(registers->sequencer.begin(), registers->sequencer.end(), seq_.begin());
+    std::copy(registers->crtc.begin(), registers->crtc.end(), crtc_.begin());
+    std::copy(registers->graphics.begin(), registers->graphics.end(), gc_.begin());
+    std::copy(registers->attribute.begin(), registers->attribute.end(), attr_.begin());
+    seq_index_ = gc_index_ = crtc_index_ = 0;
+    attr_expect_data_ = false;
+    attr_index_ = kAttrPaletteSource;
+
+    dac_ = bios_default_dac(mode);
+    dac_write_index_ = dac_read_index_ = 0;
+    dac_write_component_ = dac_read_component_ = 0;
+    dac_pixel_mask_ = 0xFF;
+    dac_colours_dirty_ = true;
+
+    for (auto& bytes : planes_) bytes.fill(0);
+    latches_.fill(0);
+    if (mode == 0x03) {
+        // Blank cells (space, light grey on black) over the 32 KB text window at B8000, and the
+        // console font in plane 2, glyph c at 32c, where the character generator reads it.
+        for (size_t cell = 0; cell < 0x4000; ++cell) {
+            planes_[0][2 * cell] = ' ';
+            planes_[1][2 * cell] = 0x07;
+        }
+        for (int code = 0; code < 256; ++code) {
+            const uint8_t* glyph = console_glyph(static_cast<uint8_t>(code));
+            std::memcpy(&planes_[2][32 * code], glyph, kConsoleGlyphHeight);
+        }
+    }
+    retime();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Raster timing
+
+Vga::Timing Vga::derive_timing() const {
+    Timing t;
+    // Miscellaneous output bits 2-3 pick the crystal; sequencer clocking mode bit 3 halves it.
+    t.dot_clock_hz = ((misc_ >> 2) & 3) == 1 ? kClock28Hz : kClock25Hz;
+    if (seq_[1] & 0x08) t.dot_clock_hz /= 2;
+    t.char_dots = (seq_[1] & 0x01) ? 8 : 9;
+    t.line_dots = (crtc_[0x00] + 5) * t.char_dots;
+    t.display_dots = std::min((crtc_[0x01] + 1) * t.char_dots, t.line_dots);
+
+    const uint8_t overflow = crtc_[0x07];
+    const int vertical_total = crtc_[0x06] | ((overflow & 0x01) << 8) | ((overflow & 0x20) << 4);
+    const int display_end = crtc_[0x12] | ((overflow & 0x02) << 7) | ((overflow & 0x40) << 3);
+    const int retrace_start = crtc_[0x10] | ((overflow & 0x04) << 6) | ((overflow & 0x80) << 2);
+    t.total_lines = vertical_total + 2;
+    t.display_lines = std::min(display_end + 1, t.total_lines);
+    // A retrace start beyond the total would never come; the tube would lose sync. Keep one
+    // retrace a frame so that frames go on being counted.
+    t.retrace_start = std::min(retrace_start, t.total_lines - 1);
+    // The retrace ends when the line counter's low four bits equal CRTC 0x11 bits 0-3.
+    const int length = ((crtc_[0x11] & 0x0F) - (retrace_start & 0x0F)) & 0x0F;
+    t.retrace_lines = length == 0 ? 16 : length;
+    return t;
+}
+
+bool Vga::Timing::operator==(const Timing& other) const = default;
+
+Nanos Vga::dot_time(int64_t dot) const {
+    return top_ns_ + ceil_div(top_rem_ + dot * kSecond, timing_.dot_clock_hz);
+}
+
+int64_t Vga::dots_since_top(Nanos t) const {
+    return ((t - top_ns_) * timing_.dot_clock_hz - top_rem_) / kSecond;
+}
+
+void Vga::update_frame_times() {
+    const int64_t line = timing_.line_dots;
+    retrace_begin_ = dot_time(timing_.retrace_start * line);
+    retrace_end_ = dot_time((timing_.retrace_start + timing_.retrace_lines) * line);
+    display_end_time_ = dot_time(timing_.display_lines * line);
+}
+
+void Vga::retime() {
+    const Timing timing = derive_timing();
+    if (timing == timing_) return;
+
+    // Where the raster is now, in the old geometry; it carries on from the same line and dot.
+    const Nanos now = machine_.now();
+    const int64_t position = std::max<int64_t>(0, dots_since_top(now));
+    int64_t line = position / timing_.line_dots;
+    int64_t dot = position % timing_.line_dots;
+    timing_ = timing;
+    line = std::min<int64_t>(line, timing_.total_lines - 1);
+    dot = std::min<int64_t>(dot, timing_.line_dots - 1);
+
+    // The new top lies (line * line_dots + dot) dots before now.
+    const int64_t span = (line * timing_.line_dots + dot) * kSecond;
+    const int64_t whole = ceil_div(span, timing_.dot_clock_hz);
+    top_ns_ = now - whole;
+    top_rem_ = whole * timing_.dot_clock_hz - span;
+    update_frame_times();
+    schedule_from(std::min<int>(next_line_, static_cast<int>(line) + 1));
+}
+
+double Vga::frame_period_ns() const {
+    return static_cast<double>(timing_.line_dots) * timing_.total_lines * kSecond / timing_.dot_clock_hz;
+}
+
+void Vga::schedule_from(int line) {
+    int next;
+    if (line == 0) {
+        next = 0;
+    } else if (rendering_ && line < timing_.display_lines) {
+        next = line;
+    } else if (!retrace_done_) {
+        next = std::max(line, timing_.retrace_start);
+    } else {
+        next = timing_.total_lines;
+    }
+    next_line_ = next;
+    next_event_ = std::max(dot_time(static_cast<int64_t>(next) * timing_.line_dots), machine_.now());
+}
+
+void Vga::run_event(Nanos now) {
+    int line = next_line_;
+    if (line >= timing_.total_lines) {
+        // The vertical total: the next frame's top is here.
+        const int64_t span = static_cast<int64_t>(timing_.total_lines) * timing_.line_dots * kSecond + top_rem_;
+        top_ns_ += span / timing_.dot_clock_hz;
+        top_rem_ = span % timing_.dot_clock_hz;
+        update_frame_times();
+        line = 0;
+    }
+    if (line == 0) begin_frame();
+    if (rendering_ && line < timing_.display_lines) render_line(line);
+    if (!retrace_done_ && line >= timing_.retrace_start) vertical_retrace(now);
+    schedule_from(line + 1);
+}
+
+void Vga::begin_frame() {
+    retrace_done_ = false;
+    top_start_ = latched_start_;
+    top_pan_ = attr_[0x13];
+    top_line_compare_ = line_compare();
+    top_max_scan_ = crtc_[0x09] & 0x1F;
+    rendering_ = machine_.picture_wanted();
+    if (rendering_) start_scan();
+}
+
+void Vga::vertical_retrace(Nanos now) {
+    // The CRTC takes the start address for the next frame as the retrace begins.
+    latched_start_ = static_cast<uint16_t>((crtc_[0x0C] << 8) | crtc_[0x0D]);
+    retrace_done_ = true;
+
+    Frame frame;
+    frame.number = frame_number_++;
+    frame.time = now;
+    frame.graphics = !text_mode();
+    frame.start = top_start_;
+    frame.pan = top_pan_;
+    frame.line_compare = top_line_compare_;
+    frame.max_scan = top_max_scan_;
+    frame.dac = dac_.data();
+    frame.width = frame.graphics ? 640 : 720;
+    frame.height = frame.graphics ? 480 : 400;
+    if (machine_.picture_wanted()) {
+        if (!rendering_) {
+            // Pictures were asked for during this frame: scan it whole with what is in force now.
+            start_scan();
+            for (int line = 0; line < timing_.display_lines; ++line) render_line(line);
+        }
+        frame.pixels = finished_picture(frame.width, frame.height);
+    }
+    rendering_ = false;
+    machine_.frame_ready(frame);
+}
+
+uint16_t Vga::line_compare() const {
+    return static_cast<uint16_t>(crtc_[0x18] | ((crtc_[0x07] & 0x10) << 4) | ((crtc_[0x09] & 0x40) << 3));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ports
+
+uint8_t Vga::read_port(uint16_t port) {
+    switch (port) {
+    case 0x3DA: {
+        attr_expect_data_ = false;
+        // Input status 1: bit 3 vertical retrace, bit 0 display disabled (outside the active
+        // picture, horizontally or vertically).
+        const Nanos now = machine_.now();
+        if (now >= retrace_begin_ && now < retrace_end_) return 0x09;
+        if (now >= display_end_time_) return 0x01;
+        const int64_t dot = dots_since_top(now) % timing_.line_dots;
+        return dot >= timing_.display_dots ? 0x01 : 0x00;
+    }
+    case 0x3C0: return attr_index_;
+    case 0x3C1: return attr_[attr_index_ & 0x1F];
+    case 0x3C2: return 0x00;  // input status 0: no switch sense, no CRT interrupt
+    case 0x3C4: return seq_index_;
+    case 0x3C5: return seq_[seq_index_];
+    case 0x3C6: return dac_pixel_mask_;
+    case 0x3C7: return dac_state_read_ ? 0x03 : 0x00;
+    case 0x3C8: return dac_write_index_;
+    case 0x3C9: return read_dac();
+    case 0x3CA: return feature_;
+    case 0x3CC: return misc_;
+    case 0x3CE: return gc_index_;
+    case 0x3CF: return gc_[gc_index_];
+    case 0x3D4: return crtc_index_;
+    case 0x3D5: return crtc_[crtc_index_];
+    default: return 0xFF;
+    }
+}
+
+void Vga::write_port(uint16_t port, uint8_t value) {
+    switch (port) {
+    case 0x3C0: write_attribute(value); break;
+    case 0x3C2:
+        misc_ = value;
+        retime();
+        break;
+    case 0x3C4: seq_index_ = value & 0x07; break;
+    case 0x3C5:
+        seq_[seq_index_] = value;
+        if (seq_index_ == 0x01) retime();
+        break;
+    case 0x3C6:
+        dac_pixel_mask_ = value;
+        break;
+    case 0x3C7:
+        dac_read_index_ = value;
+        dac_read_component_ = 0;
+        dac_state_read_ = true;
+        break;
+    case 0x3C8:
+        dac_write_index_ = value;
+        dac_write_component_ = 0;
+        dac_state_read_ = false;
+        break;
+    case 0x3C9: write_dac(value); break;
+    case 0x3CE: gc_index_ = value & 0x0F; break;
+    case 0x3CF: gc_[gc_index_] = value; break;
+    case 0x3D4: crtc_index_ = value & 0x1F; break;
+    case 0x3D5: write_crtc(value); break;
+    case 0x3DA: feature_ = value; break;  // feature control, on the colour address
+    default: break;                       // 0x3C1 ignores writes; 0x3C3 is the wake-up bit
+    }
+}
+
+void Vga::write_crtc(uint8_t value) {
+    const uint8_t index = crtc_index_;
+    // CRTC 0x11 bit 7 protects 0x00-0x07, all but the line compare bit 8 in the overflow.
+    if (index <= 0x07 && (crtc_[0x11] & 0x80)) {
+        if (index != 0x07) return;
+        value = static_cast<uint8_t>((crtc_[0x07] & ~0x10) | (value & 0x10));
+    }
+    crtc_[index] = value;
+    switch (index) {
+    case 0x00: case 0x01: case 0x06: case 0x07: case 0x10: case 0x11: case 0x12: retime(); break;
+    default: break;
+    }
+}
+
+void Vga::write_attribute(uint8_t value) {
+    if (!attr_expect_data_) {
+        attr_index_ = value & 0x3F;
+    } else {
+        attr_[attr_index_ & 0x1F] = value;
+    }
+    attr_expect_data_ = !attr_expect_data_;
+}
+
+void Vga::write_dac(uint8_t value) {
+    // The DAC takes an entry once all three components are in, then moves to the next entry.
+    dac_write_pending_[dac_write_component_] = value & 0x3F;
+    if (++dac_write_component_ < 3) return;
+    std::copy(dac_write_pending_.begin(), dac_write_pending_.end(), &dac_[3 * dac_write_index_]);
+    dac_colours_dirty_ = true;
+    dac_write_component_ = 0;
+    ++dac_write_index_;
+}
+
+uint8_t Vga::read_dac() {
+    const uint8_t value = dac_[3 * dac_read_index_ + dac_read_component_];
+    if (++dac_read_component_ == 3) {
+        dac_read_component_ = 0;
+        ++dac_read_index_;
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CPU access to A000
+
+bool Vga::maps_a000() const {
+    // Graphics controller 0x06 bits 2-3: 0 and 1 decode A0000, 2 and 3 only B0000 / B8000.
+    return ((gc_[0x06] >> 2) & 3) <= 1;
+}
+
+uint8_t Vga::cpu_read(uint16_t offset) {
+    if (!maps_a000()) return 0xFF;
+    uint16_t address = offset;
+    int plane = gc_[0x04] & 3;
+    if (seq_[0x04] & 0x08) {
+        // Chain-4: the low two address bits pick the plane.
+        plane = offset & 3;
+        address = offset & 0xFFFC;
+    } else if (gc_[0x05] & 0x10) {
+        // Odd/even: the low address bit picks plane 0/1 (or 2/3 with read map select bit 1).
+        plane = (plane & 2) | (offset & 1);
+        address = offset & 0xFFFE;
+    }
+    for (int k = 0; k < 4; ++k) latches_[k] = planes_[k][address];
+    if (gc_[0x05] & 0x08) {
+        // Read mode 1: a bit is set where every plane not masked out by colour don't care
+        // (0x07) matches colour compare (0x02).
+        uint8_t match = 0xFF;
+        for (int k = 0; k < 4; ++k) {
+            if (!((gc_[0x07] >> k) & 1)) continue;
+            const uint8_t want = ((gc_[0x02] >> k) & 1) ? 0xFF : 0x00;
+            match &= static_cast<uint8_t>(~(latches_[k] ^ want));
+        }
+        return match;
+    }
+    return latches_[plane];
+}
+
+void Vga::cpu_write(uint16_t offset, uint8_t value) {
+    if (!maps_a000()) return;
+    uint16_t address = offset;
+    uint8_t planes = seq_[0x02] & 0x0F;
+    if (seq_[0x04] & 0x08) {
+        planes &= static_cast<uint8_t>(1u << (offset & 3));
+        address = offset & 0xFFFC;
+    } else if (!(seq_[0x04] & 0x04)) {
+        planes &= (offset & 1) ? 0x0A : 0x05;
+        address = offset & 0xFFFE;
+    }
+    if (planes == 0) return;
+
+    const uint8_t write_mode = gc_[0x05] & 3;
+    const uint8_t bit_mask = gc_[0x08];
+    if (write_mode == 1) {
+        for (int k = 0; k < 4; ++k) {
+            if ((planes >> k) & 1) planes_[k][address] = latches_[k];
+        }
+        return;
+    }
+    const uint8_t rotated = rotate_right(value, gc_[0x03] & 7);
+    const uint8_t function = (gc_[0x03] >> 3) & 3;
+    uint8_t mask = bit_mask;
+    if (write_mode == 3) mask &= rotated;
+    for (int k = 0; k < 4; ++k) {
+        if (!((planes >> k) & 1)) continue;
+        uint8_t data;
+        if (write_mode == 2) {
+            data = ((value >> k) & 1) ? 0xFF : 0x00;
+        } else if (write_mode == 3 || ((gc_[0x01] >> k) & 1)) {
+            data = ((gc_[0x00] >> k) & 1) ? 0xFF : 0x00;  // set/reset
+        } else {
+            data = rotated;
+        }
+        const uint8_t latch = latches_[k];
+        switch (function) {
+        case 1: data &= latch; break;
+        case 2: data |= latch; break;
+        case 3: data ^= latch; break;
+        default: break;
+        }
+        planes_[k][address] = static_cast<uint8_t>((data & mask) | (latch & ~mask));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scanout
+
+void Vga::start_scan() {
+    native_width_ = timing_.display_dots;
+    native_height_ = timing_.display_lines;
+    native_.assign(static_cast<size_t>(native_width_) * native_height_, 0);
+    row_address_ = top_start_;
+    row_scan_ = crtc_[0x08] & 0x1F;  // preset row scan
+    second_scan_ = false;
+    below_split_ = false;
+}
+
+uint16_t Vga::memory_address(uint16_t character_address) const {
+    if (crtc_[0x14] & 0x40) {
+        // Doubleword mode: the address rotated left by two.
+        return static_cast<uint16_t>((character_address << 2) | (character_address >> 14));
+    }
+    if (!(crtc_[0x17] & 0x40)) {
+        // Word mode: shifted left by one, bit 0 from bit 13 or (CRTC 0x17 bit 5) bit 15.
+        const int wrap_bit = (crtc_[0x17] & 0x20) ? 15 : 13;
+        return static_cast<uint16_t>((character_address << 1) | ((character_address >> wrap_bit) & 1));
+    }
+    return character_address;
+}
+
+void Vga::refresh_dac_colours() {
+    if (!dac_colours_dirty_) return;
+    for (int entry = 0; entry < 256; ++entry) {
+        uint32_t rgb = 0;
+        for (int component = 0; component < 3; ++component) {
+            const uint8_t v = dac_[3 * entry + component];
+            rgb = (rgb << 8) | static_cast<uint32_t>((v << 2) | (v >> 4));
+        }
+        dac_colours_[entry] = rgb;
+    }
+    dac_colours_dirty_ = false;
+}
+
+uint32_t Vga::attribute_colour(uint8_t pixel) const {
+    // The 4-bit pixel through colour plane enable (0x12) and the palette registers, with the
+    // top bits of the DAC index from colour select (0x14).
+    const uint8_t palette = attr_[(pixel & attr_[0x12]) & 0x0F];
+    uint8_t index = static_cast<uint8_t>((palette & 0x3F) | ((attr_[0x14] & 0x0C) << 4));
+    if (attr_[0x10] & kAttrColourSelect54) index = static_cast<uint8_t>((index & 0xCF) | ((attr_[0x14] & 0x03) << 4));
+    return dac_colours_[index & dac_pixel_mask_];
+}
+
+void Vga::render_line(int line) {
+    if (line >= native_height_) return;
+    uint32_t* out = &native_[static_cast<size_t>(line) * native_width_];
+    // Sequencer clocking mode bit 5 turns the screen off; a clear palette address source
+    // hands the palette to the CPU and blanks the picture.
+    if ((seq_[0x01] & 0x20) || !(attr_index_ & kAttrPaletteSource)) {
+        std::fill(out, out + native_width_, 0u);
+    } else {
+        refresh_dac_colours();
+        const bool unpanned = below_split_ && (attr_[0x10] & kAttrPanBelowSplitOff);
+        if (text_mode()) {
+            render_text_line(out, unpanned);
+        } else if (attr_[0x10] & kAttrEightBitColour) {
+            render_256_colour_line(out, unpanned);
+        } else {
+            render_16_colour_line(out, unpanned);
+        }
+    }
+    advance_row_counters(line);
+}
+
+void Vga::advance_row_counters(int line) {
+    if (line == line_compare()) {
+        // The line compare: from the next scan line on, the display restarts at address 0.
+        row_address_ = 0;
+        row_scan_ = 0;
+        second_scan_ = false;
+        below_split_ = true;
+        return;
+    }
+    if (crtc_[0x09] & 0x80) {
+        // Double scanning: the row scan counter moves every second line.
+        second_scan_ = !second_scan_;
+        if (second_scan_) return;
+    }
+    if (row_scan_ >= (crtc_[0x09] & 0x1F)) {
+        row_scan_ = 0;
+        row_address_ = static_cast<uint16_t>(row_address_ + 2 * crtc_[0x13]);
+    } else {
+        ++row_scan_;
+    }
+}
+
+void Vga::render_256_colour_line(uint32_t* out, bool unpanned) {
+    // Each character clock fetches one byte from each plane: four pixels, two dots each. The
+    // pixel panning counts half pixels here; byte panning (CRTC 0x08 bits 5-6) whole fetches.
+    const int shift = unpanned ? 0 : (attr_[0x13] & 7) >> 1;
+    const uint16_t first = static_cast<uint16_t>(row_address_ + (unpanned ? 0 : (crtc_[0x08] >> 5) & 3));
+    const int pixels = (native_width_ + 1) / 2;
+    uint8_t fetched[4 * 130];
+    const int fetches = std::min((pixels + shift + 3) / 4, 130);
+    for (int c = 0; c < fetches; ++c) {
+        const uint16_t address = memory_address(static_cast<uint16_t>(first + c));
+        for (int k = 0; k < 4; ++k) fetched[4 * c + k] = planes_[k][address];
+    }
+    const int available = 4 * fetches - shift;
+    for (int x = 0; x < native_width_; ++x) {
+        const int pixel = x / 2;
+        out[x] = pixel < available ? dac_colours_[fetched[pixel + shift] & dac_pixel_mask_] : 0u;
+    }
+}
+
+void Vga::render_16_colour_line(uint32_t* out, bool unpanned) {
+    const int shift = unpanned ? 0 : attr_[0x13] & 7;
+    const int char_dots = timing_.char_dots;
+    for (int x = 0; x < native_width_; ++x) {
+        const int dot = x + shift;
+        const uint16_t address = memory_address(static_cast<uint16_t>(row_address_ + dot / char_dots));
+        const int bit = 7 - std::min(dot % char_dots, 7);
+        uint8_t pixel = 0;
+        for (int k = 0; k < 4; ++k) pixel |= static_cast<uint8_t>(((planes_[k][address] >> bit) & 1) << k);
+        out[x] = attribute_colour(pixel);
+    }
+}
+
+void Vga::render_text_line(uint32_t* out, bool unpanned) {
+    const int char_dots = timing_.char_dots;
+    int shift = 0;
+    if (!unpanned) {
+        const int pan = attr_[0x13] & 0x0F;
+        // 9-dot characters pan 8, 0, 1, ..., 7 for 0 to 8 dots.
+        shift = char_dots == 9 ? (pan < 8 ? pan + 1 : 0) : pan & 7;
+    }
+    // Character map select (sequencer 0x03): map A for attribute bit 3 set, map B for clear;
+    // map n sits at 16 KB steps, maps 4-7 between them at 8 KB.
+    const auto map_base = [](int map) { return (map & 3) * 0x4000 + ((map & 4) ? 0x2000 : 0); };
+    const uint8_t select = seq_[0x03];
+    const int map_a = map_base(((select >> 3) & 4) | ((select >> 2) & 3));
+    const int map_b = map_base(((select >> 2) & 4) | (select & 3));
+
+    const uint16_t cursor = static_cast<uint16_t>((crtc_[0x0E] << 8) | crtc_[0x0F]);
+    const int cursor_start = crtc_[0x0A] & 0x1F;
+    const int cursor_end = crtc_[0x0B] & 0x1F;
+    // The cursor blinks every 8 frames, blinking characters every 16.
+    const bool cursor_on = !(crtc_[0x0A] & 0x20) && (frame_number_ & 8) == 0 && row_scan_ >= cursor_start &&
+                           row_scan_ <= cursor_end;
+    const bool blink_phase_off = (frame_number_ & 16) != 0;
+    const bool blink_enabled = attr_[0x10] & kAttrBlink;
+    const bool line_graphics = attr_[0x10] & kAttrLineGraphics;
+
+    const int cells = (native_width_ + shift + char_dots - 1) / char_dots;
+    for (int c = 0; c < cells; ++c) {
+        const uint16_t character_address = static_cast<uint16_t>(row_address_ + c);
+        const uint16_t address = memory_address(character_address);
+        const uint8_t code = planes_[0][address];
+        const uint8_t attribute = planes_[1][address];
+        uint8_t background = blink_enabled ? (attribute >> 4) & 0x07 : attribute >> 4;
+        uint8_t foreground = attribute & 0x0F;
+        if (blink_enabled && (attribute & 0x80) && blink_phase_off) foreground = background;
+        const int base = (attribute & 0x08) ? map_a : map_b;
+        unsigned bits = planes_[2][(base + 32 * code + row_scan_) & 0xFFFF];
+        // The ninth dot repeats the eighth for the line-drawing characters 0xC0-0xDF.
+        bits <<= 1;
+        if (line_graphics && code >= 0xC0 && code <= 0xDF) bits |= (bits >> 1) & 1;
+        if (cursor_on && character_address == cursor) bits = 0x1FF;
+        const uint32_t ink = attribute_colour(foreground);
+        const uint32_t paper = attribute_colour(background);
+        for (int d = 0; d < char_dots; ++d) {
+            const int x = c * char_dots + d - shift;
+            if (x < 0 || x >= native_width_) continue;
+            const bool on = (bits >> (8 - d)) & 1;
+            out[x] = on ? ink : paper;
+        }
+    }
+}
+
+const uint32_t* Vga::finished_picture(int width, int height) {
+    // The monitor shows the native raster (dots x scan lines) on its fixed picture: mode X's
+    // 640 x 480 and text's 720 x 400 fill it exactly, other geometries are stretched.
+    if (native_width_ == width && native_height_ == height) return native_.data();
+    picture_.assign(static_cast<size_t>(width) * height, 0u);
+    if (native_width_ == 0 || native_height_ == 0) return picture_.data();
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* from = &native_[static_cast<size_t>(y * native_height_ / height) * native_width_];
+        uint32_t* to = &picture_[static_cast<size_t>(y) * width];
+        for (int x = 0; x < width; ++x) to[x] = from[x * native_width_ / width];
+    }
+    return picture_.data();
+}
+
+}  // namespace pc

@@ -7,6 +7,7 @@
 
 #include "bmp_writer.h"
 #include "data/data_files.h"
+#include "tiled_picture.h"
 #include "tmx_writer.h"
 
 using namespace data;
@@ -129,4 +130,33 @@ TEST(TmxWriter, RefusesMapsTheLoaderCannotRead) {
     EXPECT_THROW(tmx_text({1, 1, {1}}, {"a_name_of_25_characters__", "x.bmp", 64, 64}), std::runtime_error);
     // A sheet path long enough to push the image line past one chunk would move the layer tag.
     EXPECT_THROW(tmx_text({1, 1, {1}}, {"scene", std::string(120, 'd') + "/scene.bmp", 64, 64}), std::runtime_error);
+}
+
+TEST(TiledPicture, SceneFilesRebuildThePictureAndRefusalsWriteNothing) {
+    Canvas picture(64, 48, 3);
+    fill_circle(picture, 30, 20, 14, 7);
+    fill_rect(picture, 0, 40, 64, 8, 5);
+    const auto root = data_files::scratch_dir("tiled-picture");
+    write_tiled_picture(root, "maps/9_test", picture, palette_of(8), TileSlots::scene);
+    const auto sheet = data_files::read_bmp(root / "maps/9_test.bmp");
+    const auto map = data_files::read_tmx(root / "maps/9_test.tmx");
+    ASSERT_EQ(map.width, 4);
+    ASSERT_EQ(map.height, 3);
+    EXPECT_EQ(map.image, "9_test.bmp");
+    EXPECT_EQ(sheet.width, 256u);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int tile = map.values[std::size_t(y / 16 * 4 + x / 16)] - 1;
+            ASSERT_EQ(sheet.at(uint32_t(16 * (tile % 16) + x % 16), uint32_t(16 * (tile / 16) + y % 16)), picture.at(x, y))
+                << x << "," << y;
+        }
+
+    Canvas busy(16 * 15, 16 * 15, 0);  // 225 distinct tiles
+    for (int t = 0; t < 225; ++t) busy.set(16 * (t % 15), 16 * (t / 15), uint8_t(t));
+    Palette full = text_only_palette();
+    EXPECT_THROW(write_tiled_picture(root, "maps/busy", busy, full, TileSlots::scene), std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(root / "maps/busy.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(root / "maps/busy.tmx"));
+    EXPECT_THROW(write_tiled_picture(root, "maps/win", Canvas(336, 240, 3), full, TileSlots::window), std::runtime_error)
+        << "the window is painted in the text colours only";
 }

@@ -7,7 +7,7 @@
 #include "bmp_writer.h"
 #include "font.h"
 #include "sprite_sheet.h"
-#include "tmx_writer.h"
+#include "tiled_picture.h"
 
 namespace data {
 
@@ -156,11 +156,7 @@ void write_font(const std::filesystem::path& root) {
 }
 
 void write_window(const std::filesystem::path& root) {
-    const Tiling tiling = tile_picture(window_picture(), kWindowTileLimit, "the window");
-    const SceneSheet sheet = window_sheet(tiling, blue);
-    write_bmp(root / "maps/0_win.bmp", sheet.sheet, text_only_palette(),
-              BmpLayout::tile_sheet().in_text_colours());
-    write_tmx(root / "maps/0_win.tmx", sheet.map, {"window", "0_win.bmp", 256, 256});
+    write_tiled_picture(root, "maps/0_win", window_picture(), text_only_palette(), TileSlots::window);
 }
 
 void write_loading_bar(const std::filesystem::path& root) {

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "raster.h"
-#include "tiler.h"
 
 namespace data {
 

@@ -72,7 +72,7 @@ constexpr std::array<GlyphRows, kGlyphCount> kGlyphs{{
     {".XXXX.", "XX..XX", "XX....", ".XXXX.", "....XX", "XX..XX", ".XXXX."},
     {"XXXXXX", "..XX..", "..XX..", "..XX..", "..XX..", "..XX..", "..XX.."},
     {"XX..XX", "XX..XX", "XX..XX", "XX..XX", "XX..XX", "XX..XX", ".XXXX."},
-    {"XX..XX", "XX..XX", "XX..XX", "XX..XX", "XX..XX", ".XXXX.", "..XX.."},
+    {"XX...XX", "XX...XX", "XX...XX", ".XX.XX.", ".XX.XX.", "..XXX..", "...X..."},
     {"XX...XX", "XX...XX", "XX...XX", "XX.X.XX", "XXXXXXX", "XXX.XXX", "XX...XX"},
     // 88 X Y Z [ \ ] ^ _
     {"XX..XX", "XX..XX", ".XXXX.", "..XX..", ".XXXX.", "XX..XX", "XX..XX"},

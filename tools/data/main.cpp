@@ -1,11 +1,12 @@
 // zobravine-data OUT: writes every data file the demo reads into OUT/maps, OUT/sprites and
-// OUT/music. A picture the demo could not take (too many tiles, colours outside the palette
-// discipline, a size its loader cannot cut) stops the generator with a message and status 1.
+// OUT/music: the registered pictures (file_writers.h) and the song. A picture the demo could
+// not take (too many tiles, colours outside the palette discipline, a size its loader cannot
+// cut) stops the generator with a message naming it and status 1.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 
-#include "recurring.h"
+#include "file_writers.h"
 #include "song/song.h"
 
 int main(int argc, char** argv) {
@@ -14,14 +15,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path root = argv[1];
+    const char* current = "music/atwist.imf";
     try {
-        data::write_font(root);
-        data::write_window(root);
-        data::write_loading_bar(root);
+        for (const data::NamedWriter& writer : data::registered_writers()) {
+            current = writer.files.c_str();
+            writer.write(root);
+        }
+        current = "music/atwist.imf";
         std::filesystem::create_directories(root / "music");
         data::write_song(root / "music/atwist.imf");
     } catch (const std::exception& fault) {
-        std::fprintf(stderr, "zobravine-data: %s\n", fault.what());
+        std::fprintf(stderr, "zobravine-data: %s: %s\n", current, fault.what());
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "bmp_writer.h"
+#include "file_writers.h"
 #include "font.h"
 #include "sprite_sheet.h"
 #include "tiled_picture.h"
@@ -163,5 +164,9 @@ void write_loading_bar(const std::filesystem::path& root) {
     write_bmp(root / "sprites/loadbar.bmp", sprite_sheet({loading_bar_frame()}, 8, 1), text_only_palette(),
               BmpLayout::sprite_sheet().in_text_colours());
 }
+
+const WriterRegistration font_files("maps/0_font", write_font);
+const WriterRegistration window_files("maps/0_win", write_window);
+const WriterRegistration loading_bar_files("sprites/loadbar", write_loading_bar);
 
 }  // namespace data

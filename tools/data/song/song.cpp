@@ -4,6 +4,7 @@
 // chords; 6-8 play the drums in rhythm mode.
 #include "song/song.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -24,16 +25,16 @@ using song::Score;
 
 // Feedback 5 on a modulator that decays towards its sustain: a bright pluck settling into a
 // round, held tone.
-constexpr Instrument kFmBass = {"fm bass", {0x21, 0x17, 0xF5, 0x86, 0x00}, {0x21, 0x00, 0xF2, 0x37, 0x00}, 0x0A};
+constexpr Instrument kFmBass = {"fm bass", {0x21, 0x17, 0xF5, 0x86, 0x00}, {0x21, 0x03, 0xF2, 0x37, 0x00}, 0x0A};
 // A half-sine carrier under a fed-back modulator: a reedy lead with the chip's vibrato.
-constexpr Instrument kReedLead = {"reed lead", {0x61, 0x1C, 0xF3, 0x24, 0x00}, {0x61, 0x03, 0xF1, 0x16, 0x01}, 0x0C};
+constexpr Instrument kReedLead = {"reed lead", {0x61, 0x1C, 0xF3, 0x24, 0x00}, {0x61, 0x00, 0xF1, 0x16, 0x01}, 0x0C};
 // An absolute-sine carrier, a light second-harmonic modulator and a slow decay: a glassy,
 // singing lead for the B section and the bridge.
 constexpr Instrument kGlassLead = {"glass lead", {0x62, 0x26, 0xF4, 0x55, 0x00}, {0x61, 0x04, 0xD2, 0x25, 0x02}, 0x04};
 // A non-sustaining carrier struck by a third-harmonic half-sine modulator: a marimba-like pluck.
-constexpr Instrument kPluck = {"pluck", {0x03, 0x22, 0xF7, 0x47, 0x01}, {0x01, 0x06, 0xF6, 0x36, 0x00}, 0x06};
+constexpr Instrument kPluck = {"pluck", {0x03, 0x22, 0xF7, 0x47, 0x01}, {0x01, 0x01, 0xF6, 0x36, 0x00}, 0x06};
 // Additive fundamental and octave, the octave with tremolo, slow attacks: a soft organ pad.
-constexpr Instrument kPad = {"warm pad", {0x61, 0x14, 0x73, 0x14, 0x00}, {0xA2, 0x1E, 0x63, 0x14, 0x00}, 0x03};
+constexpr Instrument kPad = {"warm pad", {0x61, 0x0E, 0x73, 0x14, 0x00}, {0xA2, 0x16, 0x63, 0x14, 0x00}, 0x03};
 // The kick: a half-frequency pair, the modulator's burst falling away for the thump.
 constexpr Instrument kKick = {"kick", {0x00, 0x0B, 0xF8, 0x6C, 0x00}, {0x00, 0x00, 0xF6, 0x4C, 0x00}, 0x08};
 constexpr Operator kSnare = {0x00, 0x00, 0xF8, 0x58, 0x00};
@@ -339,10 +340,7 @@ private:
     void section_a(bool answered, int arp_attenuation) {
         const std::vector<Chord> changes = parse_changes(kChangesA);
         score_.set_instrument(tick_, kLead, kReedLead);
-        set_levels(tick_, 0, 0, arp_attenuation + 4, 10);
-        std::string tune = join(kTuneA) + (answered ? join(kTuneAAnswer) : join(kTuneAOpening)) + "";
-        tune = join(kTuneA) + (answered ? join(kTuneAAnswer) : join(kTuneAOpening)) + join(kTuneACadence);
-        // The cadence's first four bars replace the last four of the second half.
+        set_levels(tick_, 0, 0, arp_attenuation, 6);
         const std::vector<Step> first(parse_melody(join(kTuneA)));
         play(score_, kLead, tick_, first);
         play(score_, kLead, bar_tick(8), parse_melody(answered ? join(kTuneAAnswer) : join(kTuneAOpening)));

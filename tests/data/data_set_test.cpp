@@ -294,3 +294,15 @@ TEST(DataSet, LoadingBarStampsIntoOneSolidBar) {
                 ASSERT_EQ(screen[std::size_t(y) * 320 + cx], kBackground);
             }
 }
+
+TEST(Generator, StopsWithOneLineAndStatus1WhenItCannotWrite) {
+    const fs::path scratch = scratch_dir("generator");
+    const fs::path blocker = scratch / "not-a-folder";
+    std::ofstream(blocker) << "x";
+    const std::string tool = ZOBRAVINE_DATA_TOOL;
+    const std::string message = run_output("'" + tool + "' '" + (blocker / "data").string() + "' 2>&1; echo status $?");
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 2) << message;
+    EXPECT_TRUE(message.starts_with("zobravine-data: ")) << message;
+    EXPECT_NE(message.find("status 1\n"), std::string::npos) << message;
+    EXPECT_NE(run_output("'" + tool + "'; echo status $?").find("status 2"), std::string::npos) << "usage";
+}

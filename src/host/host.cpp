@@ -149,4 +149,25 @@ void enter_data_directory(Options& options) {
     if (fs::is_directory(beside / "maps", error)) fs::current_path(beside, error);
 }
 
+int main(int argc, char** argv, const Program& program) {
+    try {
+        Options options = parse_options(argc, argv);
+        if (options.help) {
+            std::fputs(usage(), stdout);
+            return 0;
+        }
+        enter_data_directory(options);
+        return run(options, program);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "zobravine: %s\n", error.what());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zobravine: %s\n", error.what());
+        return 1;
+    } catch (...) {
+        std::fputs("zobravine: stopped by an unexpected failure\n", stderr);
+        return 1;
+    }
+}
+
 }  // namespace host

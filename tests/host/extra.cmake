@@ -1,0 +1,13 @@
+# The host's tests run a small test program in the demo's place, in-process and as this
+# executable.
+add_executable(zobravine_test_program ${CMAKE_CURRENT_LIST_DIR}/test_program_main.cpp)
+target_link_libraries(zobravine_test_program PRIVATE host)
+target_include_directories(zobravine_test_program PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+
+file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
+foreach(test_source IN LISTS host_tests)
+  get_filename_component(test_name ${test_source} NAME_WE)
+  target_compile_definitions(host_${test_name} PRIVATE
+    ZOBRAVINE_TEST_PROGRAM="$<TARGET_FILE:zobravine_test_program>")
+  add_dependencies(host_${test_name} zobravine_test_program)
+endforeach()

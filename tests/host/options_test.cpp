@@ -1,0 +1,149 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_support.h"
+
+namespace {
+
+using host::Options;
+using host::parse_options;
+using host::UsageError;
+
+Options parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "zobravine");
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    return parse_options(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(OptionsTest, NothingGivenMeansAWindowWithTheDefaultMachine) {
+    const Options options = parse({});
+    EXPECT_FALSE(options.headless);
+    EXPECT_FALSE(options.frames.has_value());
+    EXPECT_FALSE(options.scene.has_value());
+    EXPECT_TRUE(options.machine.adlib);
+    EXPECT_EQ(options.machine.opl_core, pc::OplCore::Nuked);
+    EXPECT_EQ(options.machine.far_heap_kb, pc::MachineConfig{}.far_heap_kb);
+}
+
+TEST(OptionsTest, EveryOptionLandsWhereTheRunReadsIt) {
+    const Options options =
+        parse({"--headless", "--frames", "300", "--keys", "40:space,10:esc", "--screenshot", "5:a.png",
+               "--screenshot=7:b.png", "--record", "r.mp4", "--wav", "s.wav", "--trace=t.jsonl", "--no-adlib",
+               "--memory", "64", "--data", "d", "--opl", "woody", "12"});
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.frames, 300u);
+    ASSERT_EQ(options.keys.size(), 2u);
+    // Sorted by frame, whatever the order given.
+    EXPECT_EQ(options.keys[0], (host::ScriptedKey{10, {27, 0x01}}));
+    EXPECT_EQ(options.keys[1], (host::ScriptedKey{40, {32, 0x39}}));
+    EXPECT_EQ(options.screenshots, (std::vector<host::Screenshot>{{5, "a.png"}, {7, "b.png"}}));
+    EXPECT_EQ(options.record, "r.mp4");
+    EXPECT_EQ(options.wav, "s.wav");
+    EXPECT_EQ(options.trace, "t.jsonl");
+    EXPECT_FALSE(options.machine.adlib);
+    EXPECT_EQ(options.machine.far_heap_kb, 64u);
+    EXPECT_EQ(options.data_dir, "d");
+    EXPECT_EQ(options.machine.opl_core, pc::OplCore::Woody);
+    EXPECT_EQ(options.scene, "12");
+}
+
+TEST(OptionsTest, OplCoresByName) {
+    EXPECT_EQ(parse({"--opl", "nuked"}).machine.opl_core, pc::OplCore::Nuked);
+    EXPECT_EQ(parse({"--opl", "mame"}).machine.opl_core, pc::OplCore::Mame);
+    EXPECT_EQ(parse({"--opl=woody"}).machine.opl_core, pc::OplCore::Woody);
+}
+
+TEST(OptionsTest, DoubleDashMakesTheNextArgumentTheScene) {
+    EXPECT_EQ(parse({"--", "--frames"}).scene, "--frames");
+    EXPECT_TRUE(parse({"--help"}).help);
+}
+
+TEST(OptionsTest, KeyListGivesAsciiAndScanCodes) {
+    struct Case {
+        const char* name;
+        uint8_t ascii;
+        uint8_t scan;
+    };
+    const Case cases[] = {
+        {"esc", 27, 0x01}, {"space", 32, 0x39}, {"enter", 13, 0x1C}, {"a", 'a', 0x1E}, {"q", 'q', 0x10},
+        {"m", 'm', 0x32},  {"z", 'z', 0x2C},    {"1", '1', 0x02},    {"9", '9', 0x0A}, {"0", '0', 0x0B},
+    };
+    for (const Case& c : cases) {
+        const auto keys = host::parse_key_list("3:" + std::string(c.name));
+        ASSERT_EQ(keys.size(), 1u) << c.name;
+        EXPECT_EQ(keys[0].frame, 3u) << c.name;
+        EXPECT_EQ(keys[0].key, (host::PcKey{c.ascii, c.scan})) << c.name;
+    }
+}
+
+TEST(OptionsTest, KeysOnTheSameFrameKeepTheirOrder) {
+    const auto keys = host::parse_key_list("9:b,2:x,9:a,2:y");
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0].key.ascii, 'x');
+    EXPECT_EQ(keys[1].key.ascii, 'y');
+    EXPECT_EQ(keys[2].key.ascii, 'b');
+    EXPECT_EQ(keys[3].key.ascii, 'a');
+}
+
+TEST(OptionsTest, MalformedCommandLinesAreUsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames"},                  // no value
+        {"--frames", "0"},             // nothing to run
+        {"--frames", "-3"},
+        {"--frames", "12x"},
+        {"--frames", "99999999999999999999999"},  // beyond 64 bits
+        {"--keys", "10"},              // no key
+        {"--keys", "10:"},
+        {"--keys", "x:esc"},
+        {"--keys", "10:A"},            // keys are lower case
+        {"--keys", "10:f1"},
+        {"--keys", "10:esc,"},         // empty item
+        {"--keys", "1:a", "--keys", "2:b"},
+        {"--screenshot", "shot.png"},  // no frame
+        {"--screenshot", "4:"},
+        {"--record", ""},
+        {"--wav", "a.wav", "--wav", "b.wav"},
+        {"--memory", "641"},
+        {"--memory", "lots"},
+        {"--opl", "ymf262"},
+        {"--headless=yes"},
+        {"--bogus"},
+        {"-x"},
+        {"3", "4"},                    // one scene only
+    };
+    for (const auto& arguments : cases) {
+        std::string shown;
+        for (const std::string& argument : arguments) shown += argument + " ";
+        EXPECT_THROW(parse(arguments), UsageError) << shown;
+    }
+}
+
+TEST(OptionsTest, TheBinaryRejectsAMalformedOptionWithOneLineAndStatusTwo) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--frames", "ten"}, {"--keys", "5:tab"}, {"--unknown"}, {"--screenshot"}}) {
+        std::vector<std::string> command{ZOBRAVINE_BINARY};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const host_test::ProcessResult result = host_test::run_process(command);
+        EXPECT_EQ(result.status, 2) << arguments[0];
+        EXPECT_EQ(host_test::lines_of(result.err).size(), 1u) << result.err;
+        EXPECT_EQ(result.err.rfind("zobravine: ", 0), 0u) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(OptionsTest, HelpPrintsUsageAndSucceeds) {
+    const host_test::ProcessResult result = host_test::run_process({ZOBRAVINE_BINARY, "--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("usage: zobravine [OPTIONS] [SCENE]", 0), 0u);
+    for (const char* option : {"--headless", "--frames", "--keys", "--screenshot", "--record", "--wav", "--trace",
+                               "--no-adlib", "--memory", "--data", "--opl", "--help"}) {
+        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <queue>
+#include <stdexcept>
 
 #include "font.h"
 #include "palette.h"
@@ -46,6 +47,12 @@ TEST(Raster, ShapesClipAtTheEdgesAndTouchNothingElse) {
     fill_circle(c, 9, 0, 4, 2);  // a quarter off two edges
     EXPECT_EQ(c.at(9, 0), 2);
     EXPECT_EQ(c.at(2, 5), 1) << "the circle did not reach the rectangle";
+    EXPECT_THROW(c.at(10, 0), std::out_of_range);
+    EXPECT_THROW(c.at(0, -1), std::out_of_range);
+    const Canvas part = c.crop(8, -1, 4, 3);  // what lies off the canvas comes out as 0
+    EXPECT_EQ(part.at(1, 1), 2);
+    EXPECT_EQ(part.at(3, 1), 0);
+    EXPECT_EQ(part.at(1, 0), 0);
 }
 
 TEST(Raster, CirclesAreRoundSymmetricAndOfTheirRadius) {

@@ -4,12 +4,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace data {
 
 Canvas::Canvas(int width, int height, uint8_t fill)
     : width_(width), height_(height), pixels_(std::size_t(std::max(width, 0)) * std::max(height, 0), fill) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("canvas without pixels");
+}
+
+uint8_t Canvas::at(int x, int y) const {
+    if (!contains(x, y)) {
+        throw std::out_of_range("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") outside a " +
+                                std::to_string(width_) + " x " + std::to_string(height_) + " canvas");
+    }
+    return pixels_[std::size_t(y) * width_ + x];
 }
 
 void Canvas::blit(const Canvas& source, int x, int y, int transparent) {
@@ -120,7 +129,7 @@ static void rounded_box(int x, int y, int width, int height, int radius, bool ou
         const int cx = px < x + radius ? x + radius : px >= x + width - radius ? x + width - 1 - radius : px;
         const int cy = py < y + radius ? y + radius : py >= y + height - radius ? y + height - 1 - radius : py;
         const double dx = px - cx, dy = py - cy;
-        return dx * dx + dy * dy <= (radius + 0.5) * (radius + 0.5) - 0.5 * (radius > 0);
+        return dx * dx + dy * dy <= (radius + 0.5) * (radius + 0.5);
     };
     for (int py = y; py < y + height; ++py) {
         for (int px = x; px < x + width; ++px) {

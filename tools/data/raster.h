@@ -20,7 +20,8 @@ public:
     int height() const { return height_; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-    uint8_t at(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
+    // Reading outside the canvas is a drawing bug: it throws std::out_of_range.
+    uint8_t at(int x, int y) const;
     void set(int x, int y, uint8_t index) {
         if (contains(x, y)) pixels_[std::size_t(y) * width_ + x] = index;
     }

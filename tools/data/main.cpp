@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 
 #include "file_writers.h"
 #include "song/song.h"
@@ -15,17 +16,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    const char* current = "music/atwist.imf";
+    std::string current;  // what is being written, for the message
     try {
         for (const data::NamedWriter& writer : data::registered_writers()) {
-            current = writer.files.c_str();
+            current = writer.files;
             writer.write(root);
         }
         current = "music/atwist.imf";
         std::filesystem::create_directories(root / "music");
         data::write_song(root / "music/atwist.imf");
     } catch (const std::exception& fault) {
-        std::fprintf(stderr, "zobravine-data: %s: %s\n", current, fault.what());
+        std::fprintf(stderr, "zobravine-data: %s: %s\n", current.c_str(), fault.what());
         return 1;
     }
     return 0;

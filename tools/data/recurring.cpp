@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 
 #include "bmp_writer.h"
@@ -151,9 +152,10 @@ Canvas loading_bar_frame() {
     return frame;
 }
 
+namespace {
+
 void write_font(const std::filesystem::path& root) {
-    write_bmp(root / "maps/0_font.bmp", font_sheet(), text_only_palette(),
-              BmpLayout::font());
+    write_bmp(root / "maps/0_font.bmp", font_sheet(), text_only_palette(), BmpLayout::font());
 }
 
 void write_window(const std::filesystem::path& root) {
@@ -164,6 +166,8 @@ void write_loading_bar(const std::filesystem::path& root) {
     write_bmp(root / "sprites/loadbar.bmp", sprite_sheet({loading_bar_frame()}, 8, 1), text_only_palette(),
               BmpLayout::sprite_sheet().in_text_colours());
 }
+
+}  // namespace
 
 const WriterRegistration font_files("maps/0_font", write_font);
 const WriterRegistration window_files("maps/0_win", write_window);

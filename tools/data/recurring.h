@@ -2,8 +2,6 @@
 // the font, the window picture (the curtain between scenes) and the intro's loading bar.
 #pragma once
 
-#include <filesystem>
-
 #include "raster.h"
 
 namespace data {
@@ -22,11 +20,5 @@ Canvas window_picture();
 // frames without restoring the background, so every column of the finished bar shows the first
 // opaque pixel of each frame row and the bar's ends take the shape of the frame's row ends.
 Canvas loading_bar_frame();
-
-// Writes the files under `root` (maps/0_font.bmp, maps/0_win.bmp, maps/0_win.tmx,
-// sprites/loadbar.bmp).
-void write_font(const std::filesystem::path& root);
-void write_window(const std::filesystem::path& root);
-void write_loading_bar(const std::filesystem::path& root);
 
 }  // namespace data

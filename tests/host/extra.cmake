@@ -3,6 +3,9 @@
 add_executable(zobravine_test_program ${CMAKE_CURRENT_LIST_DIR}/test_program_main.cpp)
 target_link_libraries(zobravine_test_program PRIVATE host)
 target_include_directories(zobravine_test_program PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+# Beside the data set, as the program is, so that the default data lookup is the same.
+set_target_properties(zobravine_test_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+add_dependencies(zobravine_test_program data)
 
 file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 foreach(test_source IN LISTS host_tests)

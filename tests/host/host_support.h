@@ -9,15 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -63,9 +66,11 @@ struct ProcessResult {
 };
 
 // Runs `arguments` with `cwd` as its directory and `extra_environment` ("NAME=value") added,
-// its standard input from /dev/null, and collects its exit status and output.
+// its standard input from /dev/null, and collects its exit status and output. With
+// `interrupt_after`, the process gets SIGINT (Ctrl+C) once that long has passed.
 inline ProcessResult run_process(const std::vector<std::string>& arguments, const std::string& cwd = "",
-                                 const std::vector<std::string>& extra_environment = {}) {
+                                 const std::vector<std::string>& extra_environment = {},
+                                 std::optional<std::chrono::milliseconds> interrupt_after = std::nullopt) {
     TempDir capture;
     const std::string out_path = capture / "out", err_path = capture / "err";
     posix_spawn_file_actions_t actions;
@@ -86,6 +91,10 @@ inline ProcessResult run_process(const std::vector<std::string>& arguments, cons
     const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) throw std::runtime_error("cannot run " + arguments[0]);
+    if (interrupt_after) {
+        std::this_thread::sleep_for(*interrupt_after);
+        kill(pid, SIGINT);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path), read_file(err_path)};

@@ -1,0 +1,147 @@
+// The host as a process: the data directory, recording an MP4 through ffmpeg, and the window
+// under a private X server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host_support.h"
+#include "test_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host_test::ProcessResult;
+using host_test::run_process;
+using host_test::TempDir;
+
+const std::string kProgram = ZOBRAVINE_TEST_PROGRAM;
+
+TEST(DataDirectoryTest, DataBecomesCurrentAfterOutputPathsAreFixed) {
+    TempDir work, data;
+    fs::create_directory(data.path() / "maps");
+    const ProcessResult result =
+        run_process({kProgram, "--headless", "--trace", "t.jsonl", "--data", data.path().string(), "where"},
+                    work.path().string());
+    EXPECT_EQ(result.status, test_program::kWhereStatus) << result.err;
+    EXPECT_NE(result.out.find("cwd=" + fs::canonical(data.path()).string() + "\n"), std::string::npos) << result.out;
+    // The relative trace path is the user's: it lands where the command was given.
+    EXPECT_TRUE(fs::exists(work.path() / "t.jsonl"));
+    EXPECT_FALSE(fs::exists(data.path() / "t.jsonl"));
+}
+
+TEST(DataDirectoryTest, ACurrentDirectoryWithMapsIsKept) {
+    TempDir work;
+    fs::create_directory(work.path() / "maps");
+    const ProcessResult result = run_process({kProgram, "--headless", "where"}, work.path().string());
+    EXPECT_EQ(result.status, test_program::kWhereStatus) << result.err;
+    EXPECT_NE(result.out.find("cwd=" + fs::canonical(work.path()).string() + "\n"), std::string::npos) << result.out;
+}
+
+TEST(DataDirectoryTest, OtherwiseTheDataSetBesideTheProgram) {
+    const fs::path beside = fs::path(kProgram).parent_path() / "data";
+    if (!fs::is_directory(beside / "maps")) GTEST_SKIP() << "no data set built at " << beside;
+    TempDir work;
+    const ProcessResult result = run_process({kProgram, "--headless", "where"}, work.path().string());
+    EXPECT_EQ(result.status, test_program::kWhereStatus) << result.err;
+    EXPECT_NE(result.out.find("cwd=" + fs::canonical(beside).string() + "\n"), std::string::npos) << result.out;
+}
+
+TEST(DataDirectoryTest, AMissingDataDirectoryIsOneLineAndStatusOne) {
+    TempDir work;
+    const ProcessResult result =
+        run_process({kProgram, "--headless", "--data", "no-such-dir"}, work.path().string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(host_test::lines_of(result.err).size(), 1u) << result.err;
+    EXPECT_NE(result.err.find("no-such-dir"), std::string::npos) << result.err;
+}
+
+long long last_time_us(const std::string& trace_path) {
+    const auto lines = host_test::lines_of(host_test::read_file(trace_path));
+    if (lines.empty()) return -1;
+    const std::string& line = lines.back();
+    return std::atoll(line.c_str() + line.find("\"time_us\":") + 10);
+}
+
+int channel_distance(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        worst = std::max(worst, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    }
+    return worst;
+}
+
+TEST(RecordTest, Mp4HasOnePictureAndOneSoundStreamOfTheRunsLengthShowingTheDrawing) {
+    TempDir dir;
+    const ProcessResult run = run_process(
+        {kProgram, "--headless", "--frames", "150", "--record", dir / "r.mp4", "--trace", dir / "t.jsonl"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ProcessResult streams = run_process({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
+                                               "stream=codec_type,codec_name", "-of", "csv=p=0", dir / "r.mp4"});
+    ASSERT_EQ(streams.status, 0) << streams.err;
+    EXPECT_EQ(host_test::lines_of(streams.out), (std::vector<std::string>{"h264,video", "aac,audio"}));
+
+    const ProcessResult duration = run_process(
+        {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", dir / "r.mp4"});
+    ASSERT_EQ(duration.status, 0) << duration.err;
+    const double seconds = std::atof(duration.out.c_str());
+    const double run_seconds = static_cast<double>(last_time_us(dir / "t.jsonl")) / 1e6;
+    EXPECT_NEAR(seconds, run_seconds, 0.1) << duration.out;
+
+    // A picture from late in the run: the fixed stripes, within what H.264 changes.
+    const ProcessResult still = run_process({"/usr/bin/ffmpeg", "-v", "error", "-ss", "2.0", "-i", dir / "r.mp4",
+                                             "-frames:v", "1", dir / "still.png"});
+    ASSERT_EQ(still.status, 0) << still.err;
+    const host_test::Picture picture = host_test::read_png(dir / "still.png");
+    ASSERT_EQ(picture.width, 640);
+    ASSERT_EQ(picture.height, 480);
+    for (int stripe = 0; stripe < 15; ++stripe) {
+        const int y = 2 * (test_program::kSplitRow + stripe * test_program::kStripeHeight) + test_program::kStripeHeight;
+        const uint32_t want = test_program::rgb(test_program::stripe_colour(stripe));
+        for (int x : {40, 320, 600}) {
+            EXPECT_LE(channel_distance(picture.at(x, y), want), 12) << "stripe " << stripe << " at " << x;
+        }
+    }
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    host_test::Xvfb x_server;
+    std::vector<std::string> environment{"DISPLAY=" + x_server.display(), "SDL_AUDIODRIVER=dummy"};
+};
+
+TEST_F(WindowTest, AWindowedRunPacesToTheClockAndShowsWhatAHeadlessRunShows) {
+    TempDir dir;
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult window = run_process(
+        {kProgram, "--frames", "120", "--screenshot", "100:" + (dir / "w.png"), "--trace", dir / "w.jsonl"}, "",
+        environment);
+    const double wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(window.status, 0) << window.err;
+    // 120 frames of about 60 Hz: real time, not as fast as the host can.
+    EXPECT_GE(wall_seconds, 1.5);
+
+    const ProcessResult headless = run_process(
+        {kProgram, "--headless", "--frames", "120", "--screenshot", "100:" + (dir / "h.png"), "--trace", dir / "h.jsonl"});
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    const host_test::Picture shown = host_test::read_png(dir / "w.png");
+    EXPECT_EQ(shown.width, 640);
+    EXPECT_TRUE(shown.pixels == host_test::read_png(dir / "h.png").pixels);
+    EXPECT_TRUE(host_test::read_file(dir / "w.jsonl") == host_test::read_file(dir / "h.jsonl"));
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
+    TempDir dir;
+    // SDL turns SIGINT into the same quit event as the window's close button.
+    const ProcessResult window =
+        run_process({kProgram, "--trace", dir / "t.jsonl"}, "", environment, std::chrono::milliseconds(1500));
+    EXPECT_EQ(window.status, 0) << window.err;
+    const size_t frames = host_test::lines_of(host_test::read_file(dir / "t.jsonl")).size();
+    EXPECT_GT(frames, 10u);
+    EXPECT_LT(frames, 200u);
+}
+
+}  // namespace

@@ -3,7 +3,11 @@
 //
 // tiled_resaved_map() is also the way for the loader tests to get a map as the Tiled editor
 // re-saves it: it copies a map and its sheet into a scratch folder and re-saves the map there
-// with `tiled --export-map tmx` (so the image path stays the sheet's plain file name).
+// with `tiled --export-map tmx` (so the image path stays the sheet's plain file name):
+//
+//     const data_files::ScratchDir scratch("window-resaved");
+//     const auto map = data_files::tiled_resaved_map(data_files::data_dir() / "maps/0_win.tmx", scratch.path());
+//     // map is empty if Tiled failed; else load it with the demo's loader and compare.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace data_files {
 
@@ -134,12 +140,27 @@ inline std::string run_output(const std::string& command) {
     return out;
 }
 
-inline fs::path scratch_dir(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("zobravine-data-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+// A fresh folder for one test's files, removed with it. The process id keeps runs of the same
+// test from different builds (a sanitizer build beside the release one) apart.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& name)
+        : path_(fs::path(::testing::TempDir()) / ("zobravine-data-" + name + "-" + std::to_string(getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const fs::path& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
 
 // A PNG's (or any picture's) pixels as 8-bit RGB, top row first, through ImageMagick.
 inline std::vector<Rgb> rgb_pixels(const fs::path& picture, int& width, int& height) {

@@ -232,7 +232,8 @@ TEST(DataSet, TiledRendersEveryMapAsItsTiles) {
         SCOPED_TRACE(file.string());
         const Tmx map = read_tmx(file);
         const Bmp sheet = read_bmp(file.parent_path() / map.image);
-        const fs::path png = scratch_dir("render-" + file.stem().string()) / "map.png";
+        const ScratchDir scratch("render-" + file.stem().string());
+        const fs::path png = scratch / "map.png";
         ASSERT_EQ(run("tmxrasterizer '" + file.string() + "' '" + png.string() + "'"), 0);
         int width = 0, height = 0;
         const std::vector<Rgb> rendered = rgb_pixels(png, width, height);
@@ -245,7 +246,8 @@ TEST(DataSet, TiledRendersEveryMapAsItsTiles) {
 TEST(DataSet, TiledResavesEveryMapInTheLayoutTheLoaderReads) {
     for (const fs::path& file : files_with(".tmx")) {
         SCOPED_TRACE(file.string());
-        const fs::path resaved = tiled_resaved_map(file, scratch_dir("resave-" + file.stem().string()));
+        const ScratchDir scratch("resave-" + file.stem().string());
+        const fs::path resaved = tiled_resaved_map(file, scratch.path());
         ASSERT_FALSE(resaved.empty()) << "tiled --export-map failed";
         const Tmx original = read_tmx(file), again = read_tmx(resaved);
         EXPECT_EQ(again.width, original.width);
@@ -296,7 +298,7 @@ TEST(DataSet, LoadingBarStampsIntoOneSolidBar) {
 }
 
 TEST(Generator, StopsWithOneLineAndStatus1WhenItCannotWrite) {
-    const fs::path scratch = scratch_dir("generator");
+    const ScratchDir scratch("generator");
     const fs::path blocker = scratch / "not-a-folder";
     std::ofstream(blocker) << "x";
     const std::string tool = ZOBRAVINE_DATA_TOOL;

@@ -23,7 +23,8 @@ Palette palette_of(int entries) {
 }
 
 std::string written(const Canvas& picture, const Palette& palette, const BmpLayout& layout, const std::string& name) {
-    const auto file = data_files::scratch_dir("bmp-" + name) / "out.bmp";
+    const data_files::ScratchDir scratch("bmp-" + name);
+    const auto file = scratch / "out.bmp";
     write_bmp(file, picture, palette, layout);
     return read_text(file);
 }
@@ -82,7 +83,8 @@ TEST(BmpWriter, RefusesPicturesOutsideThePaletteDiscipline) {
     Palette crowded = palette_of(251);
     EXPECT_THROW(reserve_text_colours(crowded), std::runtime_error);
 
-    const auto file = data_files::scratch_dir("bmp-refused") / "out.bmp";
+    const data_files::ScratchDir scratch("bmp-refused");
+    const auto file = scratch / "out.bmp";
     EXPECT_THROW(write_bmp(file, Canvas(4, 4, 4), palette_of(4), BmpLayout::sprite_sheet()), std::runtime_error)
         << "a pixel past the table";
     EXPECT_THROW(write_bmp(file, Canvas(6, 4, 0), palette_of(4), BmpLayout::sprite_sheet()), std::runtime_error)
@@ -136,7 +138,8 @@ TEST(TiledPicture, SceneFilesRebuildThePictureAndRefusalsWriteNothing) {
     Canvas picture(64, 48, 3);
     fill_circle(picture, 30, 20, 14, 7);
     fill_rect(picture, 0, 40, 64, 8, 5);
-    const auto root = data_files::scratch_dir("tiled-picture");
+    const data_files::ScratchDir scratch("tiled-picture");
+    const auto& root = scratch.path();
     write_tiled_picture(root, "maps/9_test", picture, palette_of(8), TileSlots::scene);
     const auto sheet = data_files::read_bmp(root / "maps/9_test.bmp");
     const auto map = data_files::read_tmx(root / "maps/9_test.tmx");

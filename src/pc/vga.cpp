@@ -156,11 +156,15 @@ void Vga::retime() {
     top_ns_ = now - whole;
     top_rem_ = whole * timing_.dot_clock_hz - span;
     update_frame_times();
+    scan_line_end_ = scan_line_begin_;  // forget the scan line found in the old geometry
     schedule_from(std::min<int>(next_line_, static_cast<int>(line) + 1));
 }
 
-double Vga::frame_period_ns() const {
-    return static_cast<double>(timing_.line_dots) * timing_.total_lines * kSecond / timing_.dot_clock_hz;
+void Vga::find_scan_line(Nanos now) {
+    const int64_t line = dots_since_top(now) / timing_.line_dots;
+    scan_line_begin_ = dot_time(line * timing_.line_dots);
+    scan_line_blank_ = dot_time(line * timing_.line_dots + timing_.display_dots);
+    scan_line_end_ = dot_time((line + 1) * timing_.line_dots);
 }
 
 void Vga::schedule_from(int line) {
@@ -248,8 +252,8 @@ uint8_t Vga::read_port(uint16_t port) {
         const Nanos now = machine_.now();
         if (now >= retrace_begin_ && now < retrace_end_) return 0x09;
         if (now >= display_end_time_) return 0x01;
-        const int64_t dot = dots_since_top(now) % timing_.line_dots;
-        return dot >= timing_.display_dots ? 0x01 : 0x00;
+        if (now < scan_line_begin_ || now >= scan_line_end_) find_scan_line(now);
+        return now >= scan_line_blank_ ? 0x01 : 0x00;
     }
     case 0x3C0: return attr_index_;
     case 0x3C1: return attr_[attr_index_ & 0x1F];
@@ -435,7 +439,9 @@ void Vga::cpu_write(uint16_t offset, uint8_t value) {
 void Vga::start_scan() {
     native_width_ = timing_.display_dots;
     native_height_ = timing_.display_lines;
-    native_.assign(static_cast<size_t>(native_width_) * native_height_, 0);
+    // Every line of the display is scanned again, so a picture of the same size is reused.
+    const size_t size = static_cast<size_t>(native_width_) * native_height_;
+    if (native_.size() != size) native_.assign(size, 0);
     row_address_ = top_start_;
     row_scan_ = crtc_[0x08] & 0x1F;  // preset row scan
     second_scan_ = false;
@@ -524,18 +530,18 @@ void Vga::render_256_colour_line(uint32_t* out, bool unpanned) {
     // Each character clock fetches one byte from each plane: four pixels, two dots each. The
     // pixel panning counts half pixels here; byte panning (CRTC 0x08 bits 5-6) whole fetches.
     const int shift = unpanned ? 0 : (attr_[0x13] & 7) >> 1;
-    const uint16_t first = static_cast<uint16_t>(row_address_ + (unpanned ? 0 : (crtc_[0x08] >> 5) & 3));
-    const int pixels = (native_width_ + 1) / 2;
-    uint8_t fetched[4 * 130];
-    const int fetches = std::min((pixels + shift + 3) / 4, 130);
-    for (int c = 0; c < fetches; ++c) {
-        const uint16_t address = memory_address(static_cast<uint16_t>(first + c));
-        for (int k = 0; k < 4; ++k) fetched[4 * c + k] = planes_[k][address];
-    }
-    const int available = 4 * fetches - shift;
-    for (int x = 0; x < native_width_; ++x) {
-        const int pixel = x / 2;
-        out[x] = pixel < available ? dac_colours_[fetched[pixel + shift] & dac_pixel_mask_] : 0u;
+    uint16_t character = static_cast<uint16_t>(row_address_ + (unpanned ? 0 : (crtc_[0x08] >> 5) & 3));
+    const uint8_t mask = dac_pixel_mask_;
+    int x = 0;
+    int skip = shift;
+    while (x < native_width_) {
+        const uint16_t address = memory_address(character++);
+        for (int k = skip; k < 4 && x < native_width_; ++k) {
+            const uint32_t rgb = dac_colours_[planes_[k][address] & mask];
+            out[x++] = rgb;
+            if (x < native_width_) out[x++] = rgb;
+        }
+        skip = 0;
     }
 }
 

@@ -42,10 +42,6 @@ public:
     uint8_t attribute(uint8_t index) const { return attr_[index & 31]; }
     uint8_t misc_output() const { return misc_; }
     uint8_t latch(int k) const { return latches_[k & 3]; }
-    uint64_t frames_begun() const { return frame_number_; }  // retraces since power-on
-    uint16_t display_start() const { return top_start_; }  // what the frame on screen started at
-    // Frame period from the registers in force, in nanoseconds (fractional).
-    double frame_period_ns() const;
 
 private:
     // One complete raster geometry, derived from the CRTC, the sequencer clocking mode and the
@@ -68,6 +64,7 @@ private:
     Nanos dot_time(int64_t dot) const;  // when dot `dot` of this frame comes, rounded up
     int64_t dots_since_top(Nanos t) const;
     void update_frame_times();
+    void find_scan_line(Nanos now);
     void schedule_from(int line);
     void begin_frame();
     void vertical_retrace(Nanos now);
@@ -131,6 +128,11 @@ private:
     Nanos retrace_begin_ = 0;  // this frame's vertical retrace, [begin, end)
     Nanos retrace_end_ = 0;
     Nanos display_end_time_ = 0;
+    // The scan line input status last looked at, [begin, end), blank from `blank` on: found
+    // again once a line, not at every read.
+    Nanos scan_line_begin_ = 0;
+    Nanos scan_line_blank_ = 0;
+    Nanos scan_line_end_ = 0;
     int next_line_ = 0;  // the line whose start next_event_ is
     Nanos next_event_ = kNever;
     uint64_t frame_number_ = 0;

@@ -75,11 +75,11 @@ Window::Window() {
 Window::~Window() {
     if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
     if (resampler_ != nullptr) SDL_FreeAudioStream(resampler_);
-    if (audio_device_ != 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // All of SDL, not only our subsystems: it also lets go of its D-Bus connection.
+    SDL_Quit();
 }
 
 void Window::open_audio() {

@@ -1,0 +1,110 @@
+// The map loader: the tile layer of a TMX file, read as a stream of text the way the Tiled
+// editor lays it out, then the map's first screen drawn with the blitters.
+#include <cstdio>
+
+#include "display/display.h"
+#include "driver/driver.h"
+#include "tiles/data_file.h"
+#include "tiles/tiles.h"
+#include "tiles/word.h"
+
+uint8_t map_cells[65536];
+uint16_t map_width = 0, map_height = 0;
+uint16_t map_cursor = 0;
+uint16_t wrap_column = 0;
+uint8_t map_y_offset = 0;
+
+namespace {
+
+constexpr int kLayerChunk = 7;
+constexpr int kChunkBuffer = 128;
+constexpr int kDataTagBuffer = 64;
+constexpr uint16_t k8086LoaderState = 1;
+constexpr uint16_t kOwnColoursPhase = 3;  // the 8086 scene keeps its own colours in the DAC
+constexpr uint16_t kWindowMapRows = 15;
+constexpr uint16_t kFirstScreenColumns = 21;
+constexpr uint16_t kColumnsAfterLoad = 21;
+constexpr uint16_t kTileSize = 16;
+constexpr uint16_t kPlayPageLine = 240;
+constexpr uint16_t k8086FirstMapRow = 15;
+
+// Chunks end after a newline or after 127 characters, as fgets with a 128-byte buffer cuts them,
+// so a long line counts as more than one.
+void read_layer_size(DataFile& file) {
+    char chunk[kChunkBuffer];
+    for (int i = 0; i < kLayerChunk; ++i) {
+        if (std::fgets(chunk, sizeof chunk, file.stream()) == nullptr) file.fail("ends before its layer tag");
+    }
+    int id = 0, width = 0, height = 0;
+    char name[25];
+    if (std::sscanf(chunk, " <layer id=\"%i\" name=\"%24[^\"]\" width=\"%i\" height=\"%i\"", &id, name, &width,
+                    &height) != 4) {
+        file.fail("does not have the layer tag as its seventh line");
+    }
+    // Every cell is a byte of map_cells, and the wrapping scroll takes columns modulo the width.
+    if (width <= 0 || height <= 0) file.fail("has an empty layer");
+    if (int64_t{width} * height > kMapCellCapacity) file.fail("has more than 8192 cells");
+    map_width = static_cast<uint16_t>(width);
+    map_height = static_cast<uint16_t>(height);
+
+    char data_tag[kDataTagBuffer];
+    if (std::fgets(data_tag, sizeof data_tag, file.stream()) == nullptr) file.fail("ends before its data");
+}
+
+// Tiled numbers tiles from 1 and writes 0 for an empty cell, so value v is slot v - 1 (and an
+// empty cell slot 255). "%i" takes a leading 0 as octal and 0x as hexadecimal.
+void read_cells(DataFile& file) {
+    const uint16_t count = mul16(map_width, map_height);
+    for (uint16_t i = 0; i < count; ++i) {
+        int value = 0;
+        const int read = std::fscanf(file.stream(), "%i,", &value);
+        if (read == EOF) file.fail("ends before its last cell");
+        if (read != 1) file.fail("has a cell value that cannot be read");
+        map_cells[i] = static_cast<uint8_t>(static_cast<unsigned>(value) - 1u);
+    }
+}
+
+void draw_window_map() {
+    map_cursor = 0;
+    for (uint16_t r = 0; r < kWindowMapRows; ++r) {
+        draw_tile_row(0, kTileSize * r, add16(map_cursor, mul16(r, map_width)));
+    }
+}
+
+// 21 columns of 16 tiles: one tile column and one tile row more than the view shows, so that a
+// scroll only ever has to add one at an edge.
+void draw_first_screen(uint16_t first_cell) {
+    for (uint16_t c = 0; c < kFirstScreenColumns; ++c) {
+        draw_tile_column(static_cast<uint16_t>(scroll_x + kTileSize * c),
+                         static_cast<uint16_t>(scroll_y + kPlayPageLine), add16(first_cell, c));
+    }
+}
+
+}  // namespace
+
+void load_map(const char* name, uint8_t window_flag) {
+    DataFile file(name);
+    file.seek_to(0);
+    read_layer_size(file);
+    read_cells(file);
+    file.close();
+
+    if (window_flag) {
+        draw_window_map();
+        return;
+    }
+    map_cursor = 0;
+    wrap_column = kColumnsAfterLoad;
+    scroll_x = 0;
+    scroll_y = 0;
+    edge_x = 0;
+    edge_y = 0;
+    if (scene_state == k8086LoaderState) {
+        draw_first_screen(add16(mul16(k8086FirstMapRow, map_width), map_cursor));
+        map_y_offset = kPlayPageLine;
+    } else {
+        draw_first_screen(map_cursor);
+        map_y_offset = 0;
+    }
+    if (scene_phase != kOwnColoursPhase) set_palette(palette);
+}

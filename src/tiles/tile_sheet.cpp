@@ -1,0 +1,82 @@
+// The tile-sheet loader: a BMP sheet of 16 x 16 tiles into the palette and, repacked plane by
+// plane, into the tile store, where the latched blitters copy from.
+#include "display/display.h"
+#include "driver/driver.h"
+#include "pc/pc.h"
+#include "tiles/data_file.h"
+#include "tiles/tiles.h"
+#include "tiles/word.h"
+
+uint16_t image_width = 0, image_height = 0;
+uint16_t tile_base = scene_tile_base;
+uint16_t cycle_pos = 0, cycle_count = 0, cycle_step = 0;
+
+namespace {
+
+constexpr uint16_t kLisaLoaderState = 13;
+constexpr uint16_t kCreditsLoaderState = 27;
+constexpr uint16_t kWholeSheetTileLimit = 240;  // 61440 bytes: the largest sheet read whole
+constexpr uint16_t kWindowTileRows = 2;         // the bottom 32 lines of the window sheet
+constexpr uint32_t kBufferPixels = 65536;
+constexpr uint16_t kSlotCount = 256;
+constexpr uint8_t kMapMaskIndex = 0x02;
+
+uint16_t first_cycle_position() {
+    if (scene_state == kLisaLoaderState) return 42;
+    if (scene_state == kCreditsLoaderState) return 192;
+    return 0;
+}
+
+// Slot bytes 4y + j of plane k hold the tile's pixels 4j + k of line y, so that four latched
+// bytes a line rebuild the tile. `rows` tile rows are taken, the first from file row
+// 16 rows - 1 downwards.
+void repack_tiles(const uint8_t* sheet, uint16_t rows, uint16_t first) {
+    const uint16_t columns = image_width >> 4;
+    const uint16_t width = image_width;
+    for (uint16_t k = 0; k < 4; ++k) {
+        outpw(kSequencerIndex, static_cast<uint16_t>((1 << k) << 8 | kMapMaskIndex));
+        uint16_t d = first;
+        for (uint16_t r = 0; r < rows; ++r) {
+            for (uint16_t c = 0; c < columns; ++c) {
+                for (uint16_t y = 0; y < 16; ++y) {
+                    const uint16_t file_row = static_cast<uint16_t>(16 * rows - 1 - 16 * r - y);
+                    const uint16_t line_start = add16(mul16(file_row, width), static_cast<uint16_t>(16 * c + k));
+                    for (uint16_t j = 0; j < 4; ++j) video_write(d++, sheet[add16(line_start, 4 * j)]);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void load_tile_sheet(const char* name, uint8_t window_flag) {
+    DataFile file(name);
+    const BmpHeader header = read_bmp_header(file);
+    require_pixel_offset(file, header, colour_table_end(header));
+    if (header.pixels > kBufferPixels) file.fail("has more than 65536 pixels");
+    // The window's two tile rows go to slots 224 and up, which hold 16 tiles a row.
+    if (window_flag && kWindowFirstSlot + kWindowTileRows * (image_width >> 4) > kSlotCount) {
+        file.fail("is wider than the 256 pixels of the window tile slots");
+    }
+    read_bmp_colours(file, header.colours);
+
+    const uint16_t tiles = mul16(image_width >> 4, image_height >> 4);
+    const uint16_t bytes = tiles <= kWholeSheetTileLimit ? mul16(image_width, image_height) : 0xFFFF;
+    uint8_t* sheet = far_bytes(tile_sheet_buffer);
+    file.read(sheet, bytes);
+    file.close();
+    // A 256 x 256 sheet is one byte longer than what is read: its last pixel is taken as 0.
+    sheet[0xFFFF] = 0;
+
+    tile_base = scene_state == kCreditsLoaderState ? credits_tile_base : scene_tile_base;
+    if (window_flag) {
+        repack_tiles(sheet, kWindowTileRows, add16(tile_base, kWindowFirstSlot * kTileSlotBytes));
+    } else {
+        repack_tiles(sheet, image_height >> 4, tile_base);
+    }
+
+    cycle_pos = first_cycle_position();
+    cycle_count = 48;
+    cycle_step = 0;
+}

@@ -242,6 +242,24 @@ TEST_F(RasterTest, WithoutPicturesFramesStillCarryTheirRegisters) {
     EXPECT_EQ(shown.max_scan, 1);
 }
 
+TEST_F(RasterTest, InputStatusBit0MarksTheBlankPartOfEveryLineAndTheVerticalBlank) {
+    set_mode_x();
+    constexpr double kLineNs = 800 / 25.175e-3;
+    wait_retrace();  // line 490; the next frame's top is 37 lines on
+    const Nanos top = machine.now() + static_cast<Nanos>(37 * kLineNs);
+    machine.advance(top - machine.now() + pc::kMicrosecond);
+    int blank_in_display = 0;
+    int reads_in_display = 0;
+    const Nanos display_end = top + static_cast<Nanos>(480 * kLineNs);
+    while (machine.now() < display_end - pc::kMicrosecond) {
+        blank_in_display += inp(0x3DA) & 0x01;
+        ++reads_in_display;
+    }
+    EXPECT_NEAR(static_cast<double>(blank_in_display) / reads_in_display, 160.0 / 800.0, 0.01);
+    machine.advance(2 * pc::kMicrosecond);
+    while (!(inp(0x3DA) & 0x08)) EXPECT_EQ(inp(0x3DA) & 0x01, 0x01) << "below the display end";
+}
+
 // ---- 256-colour scanout ----------------------------------------------------------------------
 
 TEST_F(RasterTest, StartAddressFromTheDisplayPeriodAndPanFromTheRetraceShowOnTheSameFrame) {
@@ -357,6 +375,26 @@ TEST_F(RasterTest, ChainedMode13ScansTheBytesTheCpuWroteInOrder) {
     EXPECT_EQ(picture[241 * 640 + 22], 0xFFFFFFu);
     EXPECT_EQ(picture[241 * 640 + 19], 0x000000u);
     EXPECT_EQ(picture[239 * 640 + 20], 0x000000u);
+}
+
+TEST_F(RasterTest, SixteenColourPlanarScanoutTakesOneBitFromEachPlane) {
+    set_mode_x();
+    set_start(0);
+    inp(0x3DA);
+    outp(0x3C0, 0x30);
+    outp(0x3C0, 0x01);  // attribute mode: graphics, 4-bit pixels through the palette
+    vga().plane(0)[0] = 0x80;
+    vga().plane(2)[0] = 0xC0;
+    vga().plane(3)[1] = 0x01;
+    wait_retrace();
+    run_to_frame(frames.back().number + 1);
+    ASSERT_EQ(picture.size(), 640u * 480u);
+    EXPECT_EQ(picture[0], 0xAA00AAu) << "planes 0 and 2: colour 5, magenta";
+    EXPECT_EQ(picture[1], 0xAA0000u) << "plane 2 only: colour 4, red";
+    EXPECT_EQ(picture[2], 0x000000u);
+    EXPECT_EQ(picture[640 + 0], 0xAA00AAu) << "each row on two scan lines";
+    EXPECT_EQ(picture[15], 0x555555u) << "plane 3 at byte 1, dot 7: colour 8, dark grey";
+    EXPECT_EQ(picture[2 * 640], 0x000000u) << "the next row is 84 bytes on";
 }
 
 // ---- Text -------------------------------------------------------------------------------------

@@ -1,0 +1,68 @@
+// A machine without a sound card and with its pictures off, the sequencer's globals reset, and
+// the dispatch table given back as it was after each test. Fake scene operations record the
+// state they were called in and then run the test's own action.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include "display/display.h"
+#include "driver/driver.h"
+#include "music/music.h"
+#include "pc/keyboard.h"
+#include "pc/vga.h"
+#include "support/machine_test.h"
+
+inline pc::MachineConfig driver_machine_config(unsigned far_heap_kb = 512) {
+    pc::MachineConfig config;
+    config.adlib = false;
+    config.far_heap_kb = far_heap_kb;
+    return config;
+}
+
+// What the fakes saw: scene_state at each call, in order.
+inline std::vector<uint16_t> fake_calls;
+inline std::function<void()> fake_action;
+inline void fake_operation() {
+    fake_calls.push_back(scene_state);
+    if (fake_action) fake_action();
+}
+
+class DriverTest : public MachineTest {
+protected:
+    explicit DriverTest(unsigned far_heap_kb = 512) : MachineTest(driver_machine_config(far_heap_kb)) {
+        machine.set_picture_wanted(false);
+        std::copy(std::begin(scene_dispatch), std::end(scene_dispatch), std::begin(saved_dispatch_));
+        fake_calls.clear();
+        fake_action = nullptr;
+        scene_state = scene_timer = scene_phase = 0;
+        scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
+        scroll_x = 0;
+        scroll_y = 0;
+        music_mode = 0;
+        tile_sheet_buffer = sprite_slots = music_buffer = FarPtr{};
+    }
+    ~DriverTest() override {
+        std::copy(std::begin(saved_dispatch_), std::end(saved_dispatch_), std::begin(scene_dispatch));
+        fake_action = nullptr;
+    }
+
+    // Every loader and runner slot runs the fake; the restart slot keeps its own operation.
+    void fake_every_scene() {
+        std::fill(std::begin(scene_dispatch), std::end(scene_dispatch) - 1, &fake_operation);
+    }
+    void press(uint8_t ascii) { machine.keyboard().press(ascii, 0); }
+
+    // The cursor as shut_down leaves it: on, an underline over scan lines 14 and 15.
+    void expect_text_mode_with_visible_cursor() {
+        const pc::Vga& vga = machine.vga();
+        EXPECT_TRUE(vga.text_mode());
+        EXPECT_EQ(vga.crtc(0x0A) & 0x3F, 0x0E) << "cursor on, from scan line 14";
+        EXPECT_EQ(vga.crtc(0x0B) & 0x1F, 0x0F) << "to scan line 15";
+    }
+
+private:
+    SceneOperation saved_dispatch_[kRestartState] = {};
+};

@@ -1,20 +1,68 @@
-// CONTRACT (to be filled in): the AdLib card (YM3812 at 0x388/0x389).
+// The AdLib card: a YM3812 (OPL2) at 0x388 (register select on write, status on read) and
+// 0x389 (register data). The card keeps the chip's two timers and its status byte itself,
+// computed from virtual time whenever the program looks, and hands every data write to one of
+// libadplug's OPL emulators, which renders kOplSampleRate mono samples per second of virtual
+// time: the sound up to a write is rendered before the write takes effect.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "machine.h"
+
+class Copl;
 
 namespace pc {
 
 class AdLib : public Device {
 public:
+    static constexpr uint16_t kIndexPort = 0x388;
+    static constexpr uint16_t kDataPort = 0x389;
+
     AdLib(Machine& machine, OplCore core);
     ~AdLib() override;
     uint8_t read_port(uint16_t port) override;
     void write_port(uint16_t port, uint8_t value) override;
-    // Renders the mono samples (kOplSampleRate) due up to time `until` and appends them.
+    // Renders the mono samples (kOplSampleRate) due up to time `until` and appends them:
+    // sample n covers n / kOplSampleRate s, and floor(until * kOplSampleRate / 1 s) are due.
     void render_until(Nanos until, std::vector<int16_t>& out);
+    int64_t samples_rendered() const { return samples_rendered_; }
+
+private:
+    // One of the chip's two 8-bit up-counters: it counts from its preset in steps of `tick`
+    // and, on overflowing past 255, reloads the preset and raises its flag unless masked.
+    struct Timer {
+        Nanos tick;
+        uint8_t preset = 0;
+        bool running = false;
+        bool masked = false;
+        bool flag = false;
+        Nanos next_overflow = kNever;
+        Nanos period() const { return (256 - preset) * tick; }
+        void catch_up(Nanos now);
+        void set_running(bool run, Nanos now);
+    };
+    // A data write waiting for the sound to be rendered up to its time.
+    struct Write {
+        int64_t sample;  // the first sample that hears it
+        uint8_t index;
+        uint8_t value;
+    };
+
+    void write_timer_control(uint8_t value);
+    uint8_t status();
+    void render_samples(int64_t count, std::vector<int16_t>& out);
+
+    Machine& machine_;
+    std::unique_ptr<Copl> core_;
+    int frame_shorts_;  // shorts per sample frame the core writes: 2 for the stereo Nuked core
+    uint8_t index_ = 0;
+    Timer timer1_{80 * kMicrosecond};
+    Timer timer2_{320 * kMicrosecond};
+    std::deque<Write> writes_;
+    int64_t samples_rendered_ = 0;
+    std::vector<short> scratch_;
 };
 
 }  // namespace pc

@@ -1,0 +1,147 @@
+#include "memory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace pc {
+
+namespace {
+
+// Unicorn maps host memory in whole 4 KB pages.
+constexpr std::align_val_t kPageAlignment{4096};
+
+constexpr uint32_t kTopParagraph = Memory::kConventionalBytes / Memory::kParagraph;
+
+std::string describe(FarPtr pointer) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X:%04X", pointer.segment, pointer.offset);
+    return text;
+}
+
+}  // namespace
+
+void Memory::AlignedFree::operator()(uint8_t* p) const { ::operator delete[](p, kPageAlignment); }
+
+Memory::Memory(unsigned far_heap_kb)
+    : memory_(static_cast<uint8_t*>(::operator new[](kConventionalBytes, kPageAlignment))) {
+    std::memset(memory_.get(), 0, kConventionalBytes);
+    const uint64_t wanted = static_cast<uint64_t>(far_heap_kb) * (1024 / kParagraph);
+    heap_paragraphs_ = static_cast<uint32_t>(std::min<uint64_t>(wanted, kTopParagraph - kHeapSegment));
+    if (heap_paragraphs_ > 0) blocks_.emplace(kHeapSegment, Block{heap_paragraphs_, false});
+}
+
+FarPtr Memory::far_calloc(size_t count, size_t size) {
+    if (size != 0 && count > std::numeric_limits<size_t>::max() / size) return {};
+    const size_t bytes = count * size;
+    if (bytes > heap_bytes()) return {};
+    const uint32_t paragraphs = std::max<uint32_t>(1, static_cast<uint32_t>((bytes + kParagraph - 1) / kParagraph));
+
+    // First fit, lowest address first, as a DOS allocator walks its arena.
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+        Block& block = it->second;
+        if (block.used || block.paragraphs < paragraphs) continue;
+        if (block.paragraphs > paragraphs) {
+            blocks_.emplace_hint(std::next(it), it->first + paragraphs, Block{block.paragraphs - paragraphs, false});
+        }
+        block = Block{paragraphs, true};
+        std::memset(memory_.get() + it->first * kParagraph, 0, static_cast<size_t>(paragraphs) * kParagraph);
+        return FarPtr{static_cast<uint16_t>(it->first), 0};
+    }
+    return {};
+}
+
+FarPtr Memory::far_realloc(FarPtr pointer, size_t size) {
+    if (!pointer) return far_calloc(1, size);
+    auto it = find_block(pointer, "far_realloc");
+    if (size == 0) {
+        release(it);
+        return {};
+    }
+    const uint64_t paragraphs = (static_cast<uint64_t>(size) + kParagraph - 1) / kParagraph;
+    Block& block = it->second;
+    if (paragraphs <= block.paragraphs) {
+        if (paragraphs < block.paragraphs) {
+            const uint32_t tail = it->first + static_cast<uint32_t>(paragraphs);
+            auto rest = blocks_.emplace_hint(std::next(it), tail,
+                                             Block{block.paragraphs - static_cast<uint32_t>(paragraphs), true});
+            block.paragraphs = static_cast<uint32_t>(paragraphs);
+            release(rest);
+        }
+        return pointer;
+    }
+    const FarPtr moved = far_calloc(1, size);
+    if (!moved) return {};
+    std::memcpy(bytes(moved), bytes(pointer), static_cast<size_t>(block.paragraphs) * kParagraph);
+    release(it);
+    return moved;
+}
+
+void Memory::far_free(FarPtr pointer) {
+    if (!pointer) return;
+    release(find_block(pointer, "far_free"));
+}
+
+Memory::Blocks::iterator Memory::find_block(FarPtr pointer, const char* operation) {
+    auto it = blocks_.find(pointer.segment);
+    if (pointer.offset != 0 || it == blocks_.end() || !it->second.used) {
+        throw std::invalid_argument(std::string(operation) + ": " + describe(pointer) +
+                                    " is not a block of the far heap");
+    }
+    return it;
+}
+
+void Memory::release(Blocks::iterator it) {
+    note_released(it->first, it->second.paragraphs);
+    it->second.used = false;
+    auto next = std::next(it);
+    if (next != blocks_.end() && !next->second.used) {
+        it->second.paragraphs += next->second.paragraphs;
+        blocks_.erase(next);
+    }
+    if (it != blocks_.begin()) {
+        auto previous = std::prev(it);
+        if (!previous->second.used) {
+            previous->second.paragraphs += it->second.paragraphs;
+            blocks_.erase(it);
+        }
+    }
+}
+
+void Memory::note_released(uint32_t first_paragraph, uint32_t paragraphs) {
+    const uint32_t begin = first_paragraph * kParagraph;
+    const uint32_t end = (first_paragraph + paragraphs) * kParagraph;
+    if (released_.begin == released_.end) {
+        released_ = {begin, end};
+    } else {
+        released_ = {std::min(released_.begin, begin), std::max(released_.end, end)};
+    }
+}
+
+Memory::Range Memory::take_released() {
+    const Range range = released_;
+    released_ = {};
+    return range;
+}
+
+size_t Memory::free_bytes() const {
+    size_t paragraphs = 0;
+    for (const auto& [first, block] : blocks_) {
+        if (!block.used) paragraphs += block.paragraphs;
+    }
+    return paragraphs * kParagraph;
+}
+
+uint8_t* Memory::bytes(FarPtr pointer) {
+    const uint32_t linear = pointer.segment * kParagraph + pointer.offset;
+    if (linear >= kConventionalBytes) {
+        throw std::out_of_range("far pointer " + describe(pointer) + " lies beyond conventional memory");
+    }
+    return memory_.get() + linear;
+}
+
+}  // namespace pc

@@ -30,6 +30,7 @@ TEST_F(TimerTest, PowerOnRateIsTheBiosTick) {
 }
 
 TEST_F(TimerTest, Divisor19886GivesSixtyTicksASecond) {
+    machine.set_picture_wanted(false);  // 60 000 frames nobody looks at
     program_divisor(19886);
     const uint64_t before = machine.pit().ticks();
     machine.advance(1000 * pc::kSecond);

@@ -117,6 +117,26 @@ TEST(Raster, LinesJoinTheirEndsWithoutGaps) {
     }
 }
 
+TEST(Raster, OutliningRingsTheShapeOnceAndOnlyOutsideIt) {
+    Canvas c(12, 10, 0);
+    fill_rect(c, 3, 3, 4, 3, 5);
+    c.set(9, 7, 6);  // a lone pixel of another shade
+    const Canvas before = c;
+    add_outline(c, 0, 1);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) {
+            if (before.at(x, y) != 0) {
+                ASSERT_EQ(c.at(x, y), before.at(x, y)) << "the shape itself is kept";
+                continue;
+            }
+            const bool touches = (x > 0 && before.at(x - 1, y)) || (x < 11 && before.at(x + 1, y)) ||
+                                 (y > 0 && before.at(x, y - 1)) || (y < 9 && before.at(x, y + 1));
+            ASSERT_EQ(c.at(x, y), touches ? 1 : 0) << x << "," << y;
+        }
+    EXPECT_EQ(c.at(2, 2), 0) << "corners stay open: the outline is one pixel on the edges";
+    EXPECT_EQ(c.at(9, 6), 1);
+}
+
 TEST(Raster, OrderedDitherMixesTwoShadesInExactProportion) {
     for (Bayer matrix : {Bayer::two, Bayer::four}) {
         const int side = int(matrix), cells = side * side;

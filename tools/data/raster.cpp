@@ -148,6 +148,18 @@ void draw_rounded_box(Canvas& canvas, int x, int y, int width, int height, int r
     rounded_box(x, y, width, height, radius, true, [&](int px, int py) { canvas.set(px, py, index); });
 }
 
+void add_outline(Canvas& canvas, uint8_t background, uint8_t outline) {
+    const Canvas before = canvas;
+    auto solid = [&](int x, int y) { return before.contains(x, y) && before.at(x, y) != background; };
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            if (!solid(x, y) && (solid(x - 1, y) || solid(x + 1, y) || solid(x, y - 1) || solid(x, y + 1))) {
+                canvas.set(x, y, outline);
+            }
+        }
+    }
+}
+
 double bayer_threshold(Bayer matrix, int x, int y) {
     static constexpr int two[2][2] = {{0, 2}, {3, 1}};
     static constexpr int four[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};

@@ -52,6 +52,10 @@ void fill_polygon(Canvas& canvas, const std::vector<Point>& corners, uint8_t ind
 void fill_rounded_box(Canvas& canvas, int x, int y, int width, int height, int radius, uint8_t index);
 void draw_rounded_box(Canvas& canvas, int x, int y, int width, int height, int radius, uint8_t index);
 
+// The one-pixel outline sprites and foreground objects get: every `background` pixel with an
+// edge-neighbour of another value becomes `outline` (the darkest shade of the object's ramp).
+void add_outline(Canvas& canvas, uint8_t background, uint8_t outline);
+
 // Ordered dithering: threshold of a Bayer matrix of side 2 or 4 at (x, y), in 0..1 (exclusive).
 enum class Bayer { two = 2, four = 4 };
 double bayer_threshold(Bayer matrix, int x, int y);

@@ -164,7 +164,7 @@ TEST(Palette, RampsAreHueShiftedAndNeverReachBlack) {
     EXPECT_EQ(from_hsl(240, 1, 0.25), (Colour6{0, 0, 32}));
     EXPECT_EQ(from_hsl(0, 0, 1), (Colour6{63, 63, 63}));
 
-    RampSpec wood{.hue = 30, .saturation = 0.7, .dark = 0.12, .light = 0.8};
+    Material wood{.hue = 30, .saturation = 0.7, .dark = 0.12, .light = 0.8};
     const auto ramp = hue_shifted_ramp(wood, 6);
     ASSERT_EQ(ramp.size(), 6u);
     for (std::size_t i = 1; i < ramp.size(); ++i) {

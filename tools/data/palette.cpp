@@ -54,17 +54,17 @@ static double hue_towards(double from, double to, double t) {
     return from + delta * t;
 }
 
-std::vector<Colour6> hue_shifted_ramp(const RampSpec& spec, int count) {
+std::vector<Colour6> hue_shifted_ramp(const Material& material, int count) {
     std::vector<Colour6> ramp;
     for (int i = 0; i < count; ++i) {
         const double t = count == 1 ? 0.5 : double(i) / (count - 1);  // 0 darkest, 1 lightest
-        const double lightness = spec.dark + (spec.light - spec.dark) * t;
+        const double lightness = material.dark + (material.light - material.dark) * t;
         const double away = std::fabs(t - 0.5) * 2;  // 0 at the midtone, 1 at either end
-        const double hue = t < 0.5 ? hue_towards(spec.hue, spec.cool_hue, spec.shift * away)
-                                   : hue_towards(spec.hue, spec.warm_hue, spec.shift * away);
+        const double hue = t < 0.5 ? hue_towards(material.hue, material.cool_hue, material.shift * away)
+                                   : hue_towards(material.hue, material.warm_hue, material.shift * away);
         // Saturation peaks in the midtones and eases off towards the ends, so the darks stay
         // coloured and the lights do not burn.
-        const double saturation = spec.saturation * (1 - 0.35 * away * away);
+        const double saturation = material.saturation * (1 - 0.35 * away * away);
         ramp.push_back(from_hsl(hue, saturation, lightness));
     }
     return ramp;

@@ -46,9 +46,9 @@ void reserve_text_colours(Palette& palette);
 
 // Hue-shifted ramp, darkest first: `count` shades of a material whose midtone has the given hue
 // (degrees), saturation and lightness range (0..1). Shadows turn towards `cool_hue` and lose
-// light, highlights turn towards `warm_hue` as ART.md asks; `shift` (0..1) says how far the
+// light, highlights turn towards `warm_hue`; `shift` (0..1) says how far the
 // hue travels at the ends. Never a straight line to black: the darkest shade keeps its hue.
-struct RampSpec {
+struct Material {
     double hue = 0;          // midtone hue in degrees
     double saturation = 0.6; // midtone saturation
     double dark = 0.12;      // lightness of the darkest shade
@@ -57,7 +57,7 @@ struct RampSpec {
     double cool_hue = 240;   // where shadows go
     double warm_hue = 50;    // where lights go
 };
-std::vector<Colour6> hue_shifted_ramp(const RampSpec& spec, int count);
+std::vector<Colour6> hue_shifted_ramp(const Material& material, int count);
 
 // Straight interpolation from `from` to `to` in `count` steps (both ends included), for the
 // few places that want one (a sky that fades to the horizon colour).

@@ -36,10 +36,12 @@ int64_t ceil_div(int64_t numerator, int64_t denominator) {
 
 Vga::Vga(Machine& machine) : machine_(machine) {
     set_bios_mode(0x03);
+    // Power-on: the raster is at the top of frame 0.
     timing_ = derive_timing();
+    top_ns_ = machine_.now();
+    top_rem_ = 0;
     update_frame_times();
-    next_line_ = 0;
-    next_event_ = 0;
+    schedule_from(0);
 }
 
 Vga::~Vga() = default;
@@ -214,7 +216,7 @@ void Vga::vertical_retrace(Nanos now) {
     retrace_done_ = true;
 
     Frame frame;
-    frame.number = frame_number_++;
+    frame.number = frame_number_;
     frame.time = now;
     frame.graphics = !text_mode();
     frame.start = top_start_;
@@ -233,6 +235,7 @@ void Vga::vertical_retrace(Nanos now) {
         frame.pixels = finished_picture(frame.width, frame.height);
     }
     rendering_ = false;
+    ++frame_number_;
     machine_.frame_ready(frame);
 }
 

@@ -34,6 +34,25 @@ std::optional<PcKey> pc_key(const SDL_Keysym& key) {
     return std::nullopt;
 }
 
+// Whether the renderer draws through OpenGL on the CPU (Mesa's llvmpipe, softpipe or swrast, as
+// under Xvfb or in a virtual machine): there SDL's own software renderer onto the X server's
+// shared-memory image costs a fraction of the GL pipeline's CPU time.
+bool renders_gl_on_the_cpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name).rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) return false;
+    constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
+    const unsigned char* name = get_string(kGlRenderer);
+    if (name == nullptr) return false;
+    const std::string gl_renderer = reinterpret_cast<const char*>(name);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (gl_renderer.find(software) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // The largest whole multiple of 640 x 480 that fits most of the desktop, at least 1.
 int initial_scale() {
     SDL_Rect usable;
@@ -59,6 +78,11 @@ Window::Window() {
     window_ = SDL_CreateWindow("Zobravine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
                                kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && renders_gl_on_the_cpu(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer_ == nullptr) {
         const std::string error = SDL_GetError();
         if (window_) SDL_DestroyWindow(window_);
@@ -178,7 +202,8 @@ void Window::show(const pc::Frame& frame) {
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const Viewport viewport = fit_viewport(width, height);
     const SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
-    SDL_RenderClear(renderer_);
+    // Black bars only where the picture leaves some; a picture over the whole target needs none.
+    if (viewport.width != width || viewport.height != height) SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
 }

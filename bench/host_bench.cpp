@@ -1,0 +1,72 @@
+// Whole runs of a mode X program that waits for every vertical retrace and rewrites 160 DAC
+// entries a frame: how fast headless runs go, and what a paced window costs.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "host/host.h"
+#include "host_support.h"
+#include "test_program.h"
+
+namespace {
+
+constexpr int kDacEntries = 160;
+
+int rewrite_dac_every_frame(int, char**) {
+    test_program::set_mode_x();
+    test_program::draw();
+    for (uint16_t frame = 0;; ++frame) {
+        test_program::wait_retrace();
+        outp(0x3C8, 0);
+        for (int i = 0; i < kDacEntries * 3; ++i) outp(0x3C9, static_cast<uint8_t>((i + frame) & 63));
+    }
+}
+
+void BM_HeadlessFrames(benchmark::State& state) {
+    host::Options options;
+    options.headless = true;
+    options.frames = static_cast<uint64_t>(state.range(0));
+    for (auto _ : state) host::run(options, rewrite_dac_every_frame);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel("items = frames");
+}
+BENCHMARK(BM_HeadlessFrames)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The window at its paced 60 fps: this process's CPU time (user and system) per wall second,
+// the X server's own work not counted. Runs under a private Xvfb.
+void BM_WindowCpuPerWallSecond(benchmark::State& state) {
+    std::unique_ptr<host_test::Xvfb> x_server;
+    try {
+        x_server = std::make_unique<host_test::Xvfb>();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    setenv("DISPLAY", x_server->display().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    host::Options options;
+    options.frames = static_cast<uint64_t>(state.range(0));
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const double cpu_before = cpu_seconds();
+        const auto wall_before = std::chrono::steady_clock::now();
+        host::run(options, rewrite_dac_every_frame);
+        cpu += cpu_seconds() - cpu_before;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+    }
+    state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+    state.counters["wall_fps"] = static_cast<double>(state.iterations() * state.range(0)) / wall;
+}
+BENCHMARK(BM_WindowCpuPerWallSecond)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

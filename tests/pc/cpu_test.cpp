@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -260,6 +262,8 @@ struct BadBlock {
     uint16_t ds;
     const char* message;
 };
+
+void PrintTo(const BadBlock& bad, std::ostream* os) { *os << bad.name; }
 
 class BadBlockTest : public CpuTest, public ::testing::WithParamInterface<BadBlock> {};
 

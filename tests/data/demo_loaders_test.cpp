@@ -2,6 +2,7 @@
 // what lands in video memory must be the picture the generator drew.
 #include "data/data_files.h"
 #include "recurring.h"
+#include "sprites/sprites.h"
 #include "tiles/tiles_machine.h"
 
 namespace {
@@ -10,9 +11,17 @@ class GeneratedDataTest : public TilesMachineTest {
 protected:
     void SetUp() override {
         TilesMachineTest::SetUp();
-        for (const char* name : {"maps/0_win.bmp", "maps/0_win.tmx", "maps/0_font.bmp"}) {
+        std::filesystem::create_directories(directory / "sprites");
+        for (const char* name : {"maps/0_win.bmp", "maps/0_win.tmx", "maps/0_font.bmp", "sprites/loadbar.bmp"}) {
             std::filesystem::copy_file(data_files::data_dir() / name, directory / name);
         }
+        sprite_slots = far_calloc(kSpriteSlotCount, sizeof(SpriteSlot));
+        ASSERT_TRUE(sprite_slots);
+    }
+
+    void TearDown() override {
+        sprite_slots = FarPtr{};  // it belongs to this test's machine
+        TilesMachineTest::TearDown();
     }
 
     // Pixel (x, line) of video memory: plane x AND 3, offset 84 x line + x / 4.
@@ -65,6 +74,35 @@ TEST_F(GeneratedDataTest, LoadingPrintsIntoTheWindowsBandAsTheFontDrawsIt) {
         expected.blit(font.crop(8 * (glyph % 16), 8 * (glyph / 16), 8, 8), 8 * int(i), 48);
     }
     expect_window_area_is(expected);
+}
+
+TEST_F(GeneratedDataTest, LoadingBarStampedByItsCompiledCodeGrowsAsDrawn) {
+    // The intro's loop on a cleared (window-blue) page: the frame stamped at x = 88 + timer,
+    // the timer rising every fourth frame, nothing restored, 480 frames.
+    for (int k = 0; k < 4; ++k) std::memset(plane(k), 250, 65536);
+    sprite_load("sprites/loadbar.bmp", 0, 8);
+    SpriteSlot& bar = sprite_slot(0);
+    ASSERT_EQ(bar.frame_count, 1);
+    bar.x = 88;
+    bar.y = 136;
+    data::Canvas expected(336, 8, 250);
+    const data::Canvas frame = data::loading_bar_frame();
+    uint16_t timer = 0, quarter = 0;
+    for (int step = 0; step < 480; ++step) {
+        expected.blit(frame, bar.x, 0, 0);
+        sprite_draw(0);
+        bar.x = uint16_t(88 + timer);
+        if (++quarter == 4) {
+            quarter = 0;
+            ++timer;
+        }
+    }
+    for (int line = 360; line < 400; ++line)
+        for (int x = 0; x < 336; ++x) {
+            const bool in_bar = line >= 376 && line < 384;
+            ASSERT_EQ(pixel(x, line), in_bar ? expected.at(x, line - 376) : 250) << x << "," << line;
+        }
+    sprite_free(0);
 }
 
 }  // namespace

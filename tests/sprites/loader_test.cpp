@@ -167,13 +167,8 @@ TEST_F(SpriteLoaderTest, LoadingBarFitsSlotZero) {
 }
 
 TEST_F(SpriteLoaderTest, ShortFileReadsOnesForTheMissingPixels) {
-    BmpFixture bmp;
-    bmp.width = 16;
-    bmp.height = 16;
-    bmp.with_colours(4);
-    bmp.pixels.assign(16 * 10, 7);  // the bottom ten rows only
-    const std::string name = (directory / "short.bmp").string();
-    bmp.write(name);
+    const std::string name = write_sheet("short.bmp", 16, 16, std::vector<uint8_t>(16 * 16, 7));
+    std::filesystem::resize_file(name, 54 + 16 * 4 + 16 * 10);  // the bottom ten rows only
     sprite_load(name.c_str(), 4, 16);
     const std::vector<uint8_t> frame = cut_frame(0, 16);
     for (int row = 0; row < 16; ++row) {

@@ -6,10 +6,12 @@
 #include "display/display.h"
 #include "driver/driver.h"
 #include "music/music.h"
+#include "tiles/tiles.h"
 
 namespace {
 
 constexpr uint16_t kFirstLoaderState = 1;
+constexpr const char* kFontFile = "maps/0_font.bmp";
 
 bool is_loader_state(uint16_t state) { return (state & 1) != 0 && state < kRestartState; }
 
@@ -51,10 +53,16 @@ void restart_sequence() {
     music_hook();
     flush_keyboard();
     blank_palette();
+    load_window();
+    // The credits' tiles overwrote the glyphs from the third on.
+    load_font(kFontFile);
+    window_line = 0;
     scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
     scroll_x = 0;
     scroll_y = 0;
     present_frame();
+    apply_window_line();
+    set_text_colours();
     scene_state = kFirstLoaderState;
 }
 
@@ -89,7 +97,10 @@ int demo_main(int argc, char** argv) {
     adlib_detect();
     fade_text_screen();
     start_up();
+    load_window();
     std::memset(palette, 0, sizeof palette);
+    load_font(kFontFile);
+    set_text_colours();
 
     scene_timer = 0;
     scene_state = scene_chosen ? static_cast<uint16_t>(2 * first_scene + 1) : kFirstLoaderState;

@@ -60,6 +60,7 @@ void shut_down() {
     far_free(sprite_slots);
     sprite_slots = FarPtr{};
     bios_set_video_mode(kModeText);
+    set_split_line(0);
     // An underline cursor on scan lines 14 and 15 of the cell; start bit 5 (off) is cleared.
     set_crtc_field(kCursorStart, 0x3F, 0x0E);
     set_crtc_field(kCursorEnd, 0x1F, 0x0F);

@@ -1,9 +1,11 @@
-// A machine without a sound card and with its pictures off, the sequencer's globals reset, and
-// the dispatch table given back as it was after each test. Fake scene operations record the
+// A machine without a sound card and with its pictures off, the sequencer's globals reset, the
+// generated data set as the current directory (the demo reads maps/ relative to it), and the
+// dispatch table given back as it was after each test. Fake scene operations record the
 // state they were called in and then run the test's own action.
 #pragma once
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <vector>
@@ -34,6 +36,7 @@ class DriverTest : public MachineTest {
 protected:
     explicit DriverTest(unsigned far_heap_kb = 512) : MachineTest(driver_machine_config(far_heap_kb)) {
         machine.set_picture_wanted(false);
+        std::filesystem::current_path(ZOBRAVINE_DATA_DIR);
         std::copy(std::begin(scene_dispatch), std::end(scene_dispatch), std::begin(saved_dispatch_));
         fake_calls.clear();
         fake_action = nullptr;
@@ -43,10 +46,12 @@ protected:
         scroll_y = 0;
         music_mode = 0;
         tile_sheet_buffer = sprite_slots = music_buffer = FarPtr{};
+        window_line = 480;
     }
     ~DriverTest() override {
         std::copy(std::begin(saved_dispatch_), std::end(saved_dispatch_), std::begin(scene_dispatch));
         fake_action = nullptr;
+        std::filesystem::current_path(previous_directory_);
     }
 
     // Every loader and runner slot runs the fake; the restart slot keeps its own operation.
@@ -64,5 +69,6 @@ protected:
     }
 
 private:
+    std::filesystem::path previous_directory_ = std::filesystem::current_path();
     SceneOperation saved_dispatch_[kRestartState] = {};
 };

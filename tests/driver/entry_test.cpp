@@ -83,6 +83,25 @@ TEST_F(EntryTest, FadesTheTextScreenThenPresentsThePlayPageInModeX) {
     }
 }
 
+TEST_F(EntryTest, ReachesTheFirstSceneWithTheWindowHiddenAndTheFontLoaded) {
+    bool checked = false;
+    ASSERT_EQ(run_demo({}, [&] {
+                  checked = true;
+                  EXPECT_EQ(window_line, 480) << "no window over the screen";
+                  EXPECT_EQ(machine.vga().crtc(0x18), 480 & 0xFF);
+                  EXPECT_TRUE(std::all_of(palette, palette + 3 * 250, [](uint8_t v) { return v == 0; }));
+                  EXPECT_TRUE(std::any_of(palette + 3 * 250, palette + 768, [](uint8_t v) { return v != 0; }))
+                      << "the text colours";
+                  const uint8_t* glyphs = machine.vga().plane(0) + font_base;
+                  EXPECT_TRUE(std::any_of(glyphs, glyphs + 16 * 70, [](uint8_t v) { return v != 0; }));
+                  const uint8_t* window = machine.vga().plane(0) + window_area;
+                  EXPECT_TRUE(std::any_of(window, window + play_page, [](uint8_t v) { return v != 0; }));
+                  press(kEscape);
+              }),
+              0);
+    EXPECT_TRUE(checked);
+}
+
 TEST_F(EntryTest, EscapeLeavesTextModeWithTheCursorVisibleAndTheBuffersReleased) {
     ASSERT_EQ(run_demo({}), 0);
     expect_text_mode_with_visible_cursor();

@@ -2,10 +2,13 @@
 // restart state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "display/frame_log.h"
 #include "driver/driver_fixture.h"
+#include "tiles/tiles.h"
 
 namespace {
 
@@ -107,7 +110,9 @@ TEST_F(SequencerTest, KeysOtherThanEscapeAreReadAndIgnoredOnePerPass) {
         if (fake_calls.size() == 1) {
             for (const char key : std::string("qwer")) press(static_cast<uint8_t>(key));
         }
-        if (fake_calls.size() == 4) EXPECT_EQ(machine.keyboard().size(), 1u) << "three read so far";
+        if (fake_calls.size() == 4) {
+            EXPECT_EQ(machine.keyboard().size(), 1u) << "three read so far";
+        }
         if (fake_calls.size() == 6) press(kEscape);
     };
     scene_state = 2;
@@ -118,7 +123,16 @@ TEST_F(SequencerTest, KeysOtherThanEscapeAreReadAndIgnoredOnePerPass) {
 // ---- The restart state.
 
 TEST_F(SequencerTest, RestartGoesBackToTheFirstLoaderWithoutTheIntro) {
-    set_mode_x();
+    start_up();
+    // As the credits leave things: their tiles over the font, their picture in the window area,
+    // the window open.
+    for (int plane = 0; plane < 4; ++plane) {
+        std::fill_n(machine.vga().plane(plane), 0xFFF0, uint8_t{0});
+    }
+    tile_base = credits_tile_base;
+    window_line = 480;
+    apply_window_line();
+    std::memset(palette, 0, sizeof palette);
     fake_every_scene();
     fake_action = [this] {
         if (scene_state == 2) press(kEscape);
@@ -149,9 +163,27 @@ TEST_F(SequencerTest, RestartGoesBackToTheFirstLoaderWithoutTheIntro) {
     EXPECT_EQ(scene_phase, 1);
     const uint8_t* dac = machine.vga().dac();
     EXPECT_TRUE(std::all_of(dac, dac + 768, [](uint8_t v) { return v == 0; })) << "blanked";
+
+    // The window closed over the whole screen, its picture and the font drawn again.
+    EXPECT_EQ(window_line, 0);
+    EXPECT_EQ(machine.vga().crtc(0x18), 0);
+    EXPECT_EQ(machine.vga().crtc(0x07) & 0x10, 0);
+    EXPECT_EQ(tile_base, scene_tile_base);
+    const auto any_set = [&](uint16_t from, uint16_t to) {
+        for (int plane = 0; plane < 4; ++plane) {
+            const uint8_t* bytes = machine.vga().plane(plane);
+            if (std::any_of(bytes + from, bytes + to, [](uint8_t v) { return v != 0; })) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(any_set(window_area, play_page)) << "window picture";
+    EXPECT_TRUE(any_set(font_base, font_base + 16 * 70)) << "font";
+    EXPECT_TRUE(std::any_of(palette + 3 * 250, palette + 768, [](uint8_t v) { return v != 0; })) << "text colours";
+    shut_down();
 }
 
 TEST_F(SequencerTest, RestartHandsTheMusicToTheTimerInterrupt) {
+    start_up();
     music_mode = 2;  // as the card test leaves it with a card
     saved_timer_vector = get_vector(0x1C);
     fake_every_scene();
@@ -163,7 +195,7 @@ TEST_F(SequencerTest, RestartHandsTheMusicToTheTimerInterrupt) {
     scene_state = kRestartState;
     run_sequencer();
     EXPECT_EQ(during_loader, &music_timer_handler);
-    music_stop();
+    shut_down();
     music_mode = 0;
     EXPECT_EQ(get_vector(0x1C), saved_timer_vector);
 }

@@ -51,7 +51,9 @@ TEST_F(StartUpTest, LeavesModeXBlackAtThePlayPageWithThreeSeparateZeroedBuffers)
     };
     for (const Block& a : blocks) {
         for (const Block& b : blocks) {
-            if (&a != &b) EXPECT_TRUE(a.end <= b.begin || b.end <= a.begin) << "buffers overlap";
+            if (&a != &b) {
+                EXPECT_TRUE(a.end <= b.begin || b.end <= a.begin) << "buffers overlap";
+            }
         }
     }
     // A 16-bit index into the sheet buffer never leaves it, and finds 0 at its very end.
@@ -78,6 +80,9 @@ TEST_F(StartUpTest, ShutDownReleasesEverythingAndShowsTheCursor) {
     EXPECT_FALSE(sprite_slots);
     EXPECT_FALSE(music_buffer);
     expect_text_mode_with_visible_cursor();
+    const pc::Vga& vga = machine.vga();
+    EXPECT_EQ(vga.crtc(0x18) | (vga.crtc(0x07) & 0x10) | (vga.crtc(0x09) & 0x40), 0) << "line compare 0";
+    EXPECT_NE(vga.attribute(0x10) & 0x20, 0) << "pixel panning mode";
     // All three blocks are back: the heap has room for them again.
     EXPECT_TRUE(far_calloc(kTileSheetBufferAllocation, 1));
     EXPECT_TRUE(far_calloc(kSpriteSlotCount, sizeof(SpriteSlot)));
@@ -136,8 +141,12 @@ TEST_P(OutOfMemoryTest, ShowsTheMessageForTwoSecondsClearsTheScreenAndEndsWithSt
     EXPECT_FALSE(sprite_slots);
     EXPECT_FALSE(music_buffer);
     // What had been allocated is released: it fits again in the same small heap.
-    if (c.allocated_before >= 1) EXPECT_TRUE(far_calloc(kTileSheetBufferAllocation, 1));
-    if (c.allocated_before >= 2) EXPECT_TRUE(far_calloc(kSpriteSlotCount, sizeof(SpriteSlot)));
+    if (c.allocated_before >= 1) {
+        EXPECT_TRUE(far_calloc(kTileSheetBufferAllocation, 1));
+    }
+    if (c.allocated_before >= 2) {
+        EXPECT_TRUE(far_calloc(kSpriteSlotCount, sizeof(SpriteSlot)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Buffers, OutOfMemoryTest,

@@ -321,15 +321,19 @@ private:
         for (int voice = 0; voice < 3; ++voice) score_.set_attenuation(tick, kPadFirst + voice, pad);
     }
 
-    // Chords and the arpeggio alone over a kick and hats, then the bass and a four-to-the-floor
-    // kick come in; the last bar's fill leads into A.
+    // Chords, the arpeggio and a soft pulse of bass over a kick and hats, as the turnaround left
+    // them; then the driving bass and a four-to-the-floor kick; the last bar's fill leads into A.
     void intro() {
         const std::vector<Chord> changes = parse_changes(kChangesIntro);
         set_levels(tick_, 0, 0, 4, 6);
         play_pads(score_, tick_, changes, 16);
         play_arpeggio(score_, tick_, changes, 2, 4);
         play_drums(score_, tick_, 4, kIntroBeat, kIntroBeat, false);
+        const std::vector<Chord> first(changes.begin(), changes.begin() + 8);
         const std::vector<Chord> second(changes.begin() + 8, changes.end());
+        score_.set_attenuation(tick_, kBass, 4);
+        play_bass(score_, tick_, first, kBassPulse, 4);
+        score_.set_attenuation(bar_tick(4), kBass, 0);
         play_bass(score_, bar_tick(4), second, kBassDrive, 4);
         play_drums(score_, bar_tick(4), 4, kFloorBeat, kFillBeat, false);
         tick_ = bar_tick(8);

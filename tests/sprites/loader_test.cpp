@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "pc/bios.h"
+#include "pc/memory.h"
 #include "sprites/sprite_machine.h"
 
 namespace {
@@ -204,6 +205,7 @@ TEST_F(SpriteLoaderTest, LoadFreeCyclesGiveTheHeapBack) {
     const std::string big = write_sheet("big.bmp", 224, 128, numbered_sheet(224, 128));
     const std::string small = write_sheet("small.bmp", 64, 48, numbered_sheet(64, 48));
     const size_t before = largest_free_block();
+    const size_t free_before = machine.memory().free_bytes();
     for (int cycle = 0; cycle < 40; ++cycle) {
         sprite_load(big.c_str(), 9, 32);
         sprite_load(small.c_str(), 4, 16);
@@ -212,6 +214,7 @@ TEST_F(SpriteLoaderTest, LoadFreeCyclesGiveTheHeapBack) {
         sprite_free(4);
     }
     EXPECT_EQ(largest_free_block(), before);
+    EXPECT_EQ(machine.memory().free_bytes(), free_before);
     EXPECT_FALSE(sprite_slot(4).frame_code);
     EXPECT_EQ(sprite_slot(4).frame_count, 12) << "the count survives the free";
     EXPECT_EQ(sprite_slot(4).background_saved, 0);
@@ -318,6 +321,18 @@ TEST_F(SmallHeapTest, FramesWithoutRoomEndTheProgramAfterThreeSeconds) {
     EXPECT_LT(machine.now() - start, 4 * pc::kSecond);
     EXPECT_TRUE(machine.vga().text_mode());
     EXPECT_FALSE(tile_sheet_buffer) << "shut down released the buffers";
+}
+
+TEST_F(SmallHeapTest, NoRoomForTheFrameTableEndsWithOneLineNamingTheFile) {
+    const std::string name = write_sheet("table.bmp", 32, 32, numbered_sheet(32, 32));
+    FarPtr rest = far_calloc(largest_free_block(), 1);
+    ASSERT_TRUE(rest);
+    const size_t log_start = machine.bios().console_log().size();
+    EXPECT_EQ(run_program([&] { sprite_load(name.c_str(), 9, 32); }), 1);
+    const std::string message = machine.bios().console_log().substr(log_start);
+    EXPECT_NE(message.find(name), std::string::npos) << message;
+    EXPECT_EQ(message.find("Not enough RAM"), std::string::npos) << message;
+    EXPECT_TRUE(machine.vga().text_mode());
 }
 
 TEST_F(SmallHeapTest, FramesFitOnlyBecauseEachBlockIsShrunk) {

@@ -23,8 +23,9 @@ public:
     Nanos next_event() const override { return next_event_; }
     void run_event(Nanos now) override;
 
-    // CPU access to segment A000 (latches, read map select, map mask, bit mask, write mode 0;
-    // chain-4 and odd/even as the sequencer says).
+    // CPU access to segment A000: latches, read modes 0 and 1, write modes 0-3 with map mask,
+    // bit mask, set/reset, rotate and logical function; chain-4 and odd/even as the sequencer
+    // says. Nothing answers while the memory map (graphics 0x06) is at B0000 or B8000.
     uint8_t cpu_read(uint16_t offset);
     void cpu_write(uint16_t offset, uint8_t value);
 

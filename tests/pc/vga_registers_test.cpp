@@ -93,6 +93,60 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{0xF3, 0xFF, {0xF0, 0xF0, 0x00, 0x00}},   // only bits 0-3 count
                       MaskCase{0x0F, 0xC3, {0xCC, 0xCC, 0xCC, 0xCC}})); // bit by bit
 
+struct WriteModeCase {
+    const char* name;
+    uint8_t mode;        // graphics 0x05
+    uint8_t set_reset;   // graphics 0x00
+    uint8_t enable;      // graphics 0x01
+    uint8_t rotate;      // graphics 0x03: rotate count and function
+    uint8_t bit_mask;    // graphics 0x08
+    uint8_t cpu;         // the byte written; latches hold {0x0F, 0x33, 0x55, 0xFF}
+    Planes expected;
+};
+
+class VgaWriteModeTest : public VgaTest, public ::testing::WithParamInterface<WriteModeCase> {};
+
+TEST_P(VgaWriteModeTest, WriteModesCombineTheCpuByteSetResetAndLatches) {
+    const WriteModeCase& c = GetParam();
+    unchain();
+    set_planes(0x0300, {0x0F, 0x33, 0x55, 0xFF});
+    video_read(0x0300);
+    set_graphics(0x05, static_cast<uint8_t>(0x40 | c.mode));
+    set_graphics(0x00, c.set_reset);
+    set_graphics(0x01, c.enable);
+    set_graphics(0x03, c.rotate);
+    set_graphics(0x08, c.bit_mask);
+    video_write(0x0400, c.cpu);
+    EXPECT_EQ(planes_at(0x0400), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, VgaWriteModeTest,
+    ::testing::Values(
+        // Set/reset replaces the CPU byte in the enabled planes (0 and 3 here: all ones / zeros).
+        WriteModeCase{"SetReset", 0, 0x05, 0x09, 0x00, 0xFF, 0xA5, {0xFF, 0xA5, 0xA5, 0x00}},
+        // Rotate right by 4, then XOR with the latches.
+        WriteModeCase{"RotateXor", 0, 0, 0, 0x1C, 0xFF, 0x12, {0x2E, 0x12, 0x74, 0xDE}},
+        WriteModeCase{"And", 0, 0, 0, 0x08, 0xFF, 0xF0, {0x00, 0x30, 0x50, 0xF0}},
+        // Write mode 1 stores the latches whatever the byte and the bit mask.
+        WriteModeCase{"Mode1", 1, 0, 0, 0x00, 0x0F, 0x77, {0x0F, 0x33, 0x55, 0xFF}},
+        // Write mode 2: bit k of the byte fills plane k, through the bit mask.
+        WriteModeCase{"Mode2", 2, 0, 0, 0x00, 0xF0, 0x06, {0x0F, 0xF3, 0xF5, 0x0F}},
+        // Write mode 3: the set/reset colour through the rotated byte ANDed with the bit mask.
+        WriteModeCase{"Mode3", 3, 0x0C, 0, 0x00, 0x3C, 0xF0, {0x0F, 0x03, 0x75, 0xFF}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(VgaTest, ReadMode1ReportsWhereThePlanesMatchTheCompareColour) {
+    unchain();
+    set_planes(0x0500, {0xF0, 0xCC, 0x00, 0xFF});
+    set_graphics(0x05, 0x48);
+    set_graphics(0x02, 0x0B);  // colour 1011: planes 0, 1 and 3 set, plane 2 clear
+    set_graphics(0x07, 0x0F);
+    EXPECT_EQ(video_read(0x0500), 0xC0);
+    set_graphics(0x07, 0x08);  // only plane 3 is compared
+    EXPECT_EQ(video_read(0x0500), 0xFF);
+}
+
 TEST_F(VgaTest, ReadMapSelectNamesThePlaneAReadReturns) {
     unchain();
     set_planes(0x1234, {0xA0, 0xB1, 0xC2, 0xD3});

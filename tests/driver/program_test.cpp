@@ -1,0 +1,95 @@
+// The built program run as a user runs it, headless: the messages on its standard output, the
+// trace of its first frames, the out-of-memory exits and Escape from the keyboard.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/host_support.h"
+
+namespace {
+
+using host_test::ProcessResult;
+using host_test::run_process;
+using host_test::TempDir;
+
+const std::string kCardMessage = "\nAdLib card not detected.\nSound is disabled.\n";
+
+ProcessResult run_demo(std::vector<std::string> options) {
+    std::vector<std::string> command = {ZOBRAVINE_BINARY, "--headless", "--no-adlib", "--data", ZOBRAVINE_DATA_DIR};
+    command.insert(command.end(), options.begin(), options.end());
+    return run_process(command);
+}
+
+// One trace record, the fields this test reads.
+struct TraceFrame {
+    long long frame;
+    bool graphics;
+    long long start;
+    long long scene_state;
+};
+
+long long field(const std::string& line, const std::string& name) {
+    const size_t at = line.find("\"" + name + "\":");
+    if (at == std::string::npos) throw std::runtime_error("no " + name + " in " + line);
+    return std::atoll(line.c_str() + at + name.size() + 3);
+}
+
+std::vector<TraceFrame> read_trace(const std::string& path) {
+    std::vector<TraceFrame> frames;
+    for (const std::string& line : host_test::lines_of(host_test::read_file(path))) {
+        frames.push_back({field(line, "frame"), line.find("\"mode\":\"graphics\"") != std::string::npos,
+                          field(line, "start"), field(line, "scene_state")});
+    }
+    return frames;
+}
+
+TEST(ProgramTest, ShowsTheTextScreenFadesItAndPresentsThePlayPage) {
+    TempDir dir;
+    const ProcessResult result = run_demo({"--frames", "300", "--trace", dir / "t.jsonl", "99"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Debug - Selected scene 13.\nProgram will run it after the intro.\n\nLoading...\r" + kCardMessage);
+    const std::vector<TraceFrame> frames = read_trace(dir / "t.jsonl");
+    ASSERT_EQ(frames.size(), 300u);
+    size_t text_frames = 0;
+    while (text_frames < frames.size() && !frames[text_frames].graphics) ++text_frames;
+    // Two seconds of the card message at 70 Hz, then the twenty frames of the fade.
+    EXPECT_NEAR(static_cast<double>(text_frames), 140 + 20, 3);
+    ASSERT_LT(text_frames + 1, frames.size());
+    for (size_t k = text_frames + 1; k < frames.size(); ++k) {
+        ASSERT_TRUE(frames[k].graphics) << "frame " << k;
+        ASSERT_EQ(frames[k].start, 20160) << "frame " << k;
+    }
+    EXPECT_EQ(frames.back().scene_state, 27) << "the credits' loader";
+}
+
+struct MemoryCase {
+    const char* heap_kb;
+    const char* message;
+};
+
+class ProgramMemoryTest : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(ProgramMemoryTest, EndsWithTheMessageAndStatusOne) {
+    const ProcessResult result = run_demo({"--memory", GetParam().heap_kb});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, "\nLoading...\r" + kCardMessage + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heaps, ProgramMemoryTest,
+                         ::testing::Values(MemoryCase{"40", "Not enough RAM to allocate tiles"},
+                                           MemoryCase{"100", "Not enough RAM to allocate music"}));
+
+TEST(ProgramTest, EscapeFromTheKeyboardEndsTheDemo) {
+    TempDir dir;
+    const ProcessResult result = run_demo({"--frames", "2000", "--keys", "400:esc", "--trace", dir / "t.jsonl"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<TraceFrame> frames = read_trace(dir / "t.jsonl");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(frames.back().frame, 410) << "ended soon after the key, not at the frame limit";
+    EXPECT_GE(frames.back().frame, 399);
+}
+
+}  // namespace

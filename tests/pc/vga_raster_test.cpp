@@ -286,6 +286,33 @@ TEST_F(RasterTest, StartAddressFromTheDisplayPeriodAndPanFromTheRetraceShowOnThe
     expect_picture([&](int x, int y) { return expected_mode_x(x, y, kPlayPage + 1, 1, 1, 0x3FF, false); });
 }
 
+TEST_F(RasterTest, AStartAddressWrittenMidFrameWaitsForTheNextRetrace) {
+    set_mode_x();
+    fill_distinct_dac_and_pattern();
+    set_start(kPlayPage);
+    wait_retrace();
+    run_to_frame(frames.back().number + 1);  // a whole frame shown from the play page
+    const uint64_t next = frames.back().number + 1;
+    machine.advance(static_cast<Nanos>((527 - 490 + 200) * 800 / 25.175e-3));  // line 200
+    set_start(0);
+    run_to_frame(next);
+    EXPECT_EQ(frame(next).start, kPlayPage);
+    expect_picture([&](int x, int y) { return expected_mode_x(x, y, kPlayPage, 0, 1, 0x3FF, false); });
+    run_to_frame(next + 1);
+    EXPECT_EQ(frame(next + 1).start, 0);
+}
+
+TEST_F(RasterTest, PresetRowScanStartsTheFirstRowPartWayThrough) {
+    set_mode_x();
+    fill_distinct_dac_and_pattern();
+    set_start(kPlayPage);
+    outpw(0x3D4, 0x0108);  // CRTC 0x08: preset row scan 1
+    wait_retrace();
+    run_to_frame(frames.back().number + 1);
+    // Scan line y shows what scan line y + 1 would show without the preset.
+    expect_picture([&](int x, int y) { return expected_mode_x(x, y + 1, kPlayPage, 0, 1, 0x3FF, false); });
+}
+
 struct SplitCase {
     bool unpanned_below;
     uint16_t line_compare;

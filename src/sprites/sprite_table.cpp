@@ -2,12 +2,12 @@
 // frames and compiles every frame into a code block of its own.
 #include <cstdio>
 
+#include "display/display.h"
 #include "driver/driver.h"
 #include "sprites/sprites.h"
 
 namespace {
 
-constexpr uint16_t kRowStride = 84;
 constexpr uint16_t kSheetLimit = 256;  // sides below it: the cutter counts in bytes
 constexpr unsigned kSheetPixelLimit = kCutFramesOffset;
 constexpr unsigned kCutFramesLimit = 32767;  // the cut frames must end inside the 65535 bytes
@@ -40,7 +40,7 @@ const char* sheet_fault(const SpriteSlot& s, unsigned colours, uint8_t frame_siz
 void set_save_geometry(SpriteSlot& s, uint16_t size) {
     s.save_groups = size / 8;
     s.save_row_bytes = size / 4 + 1;
-    s.save_row_skip = kRowStride - s.save_row_bytes;
+    s.save_row_skip = kRowBytes - s.save_row_bytes;
 }
 
 void reset_animation(SpriteSlot& s) {
@@ -122,7 +122,7 @@ void sprite_load(const char* name, uint16_t slot, uint8_t frame_size) {
         FarPtr block = far_calloc(bound, 1);
         far_cast<FarPtr>(s.frame_code)[i] = block;
         if (!block) frames_out_of_memory();
-        const uint16_t length = sprite_compile(kRowStride, sheet + kCutFramesOffset + i * frame_bytes,
+        const uint16_t length = sprite_compile(kRowBytes, sheet + kCutFramesOffset + i * frame_bytes,
                                                far_bytes(block));
         // Shrinking happens in place; should the heap ever refuse, the full block still holds
         // the code.

@@ -31,6 +31,13 @@ constexpr uint8_t kMaskTimer2 = 0x20;
 constexpr uint8_t kStartTimer2 = 0x02;
 constexpr uint8_t kStartTimer1 = 0x01;
 
+// Register 0x01 bit 5 lets registers 0xE0-0xF5 choose an operator's waveform; while it is
+// clear the YM3812 ignores writes there and keeps the waveforms it has.
+constexpr uint8_t kTestRegister = 0x01;
+constexpr uint8_t kWaveformEnable = 0x20;
+constexpr uint8_t kFirstWaveform = 0xE0;
+constexpr uint8_t kLastWaveform = 0xF5;
+
 int64_t samples_due(Nanos t) {
     if (t <= 0) return 0;
     return static_cast<int64_t>(static_cast<__int128>(t) * kOplSampleRate / kSecond);
@@ -65,6 +72,7 @@ AdLib::AdLib(Machine& machine, OplCore core)
     : machine_(machine),
       core_(make_core(core)),
       frame_shorts_(core == OplCore::Nuked ? 2 : 1),
+      core_knows_waveform_enable_(core == OplCore::Mame),
       scratch_(static_cast<size_t>(kRenderChunk * 2)) {
     core_->init();
 }
@@ -92,8 +100,11 @@ void AdLib::write_port(uint16_t port, uint8_t value) {
         timer2_.preset = value;
         break;
     case kTimerControl: write_timer_control(value); break;
+    case kTestRegister: waveform_enable_ = value & kWaveformEnable; break;
     default: break;
     }
+    const bool ignored_waveform = index_ >= kFirstWaveform && index_ <= kLastWaveform && !waveform_enable_;
+    if (ignored_waveform && !core_knows_waveform_enable_) return;
     writes_.push_back({std::max(samples_due(now), samples_rendered_), index_, value});
 }
 

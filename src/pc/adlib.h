@@ -57,6 +57,10 @@ private:
     Machine& machine_;
     std::unique_ptr<Copl> core_;
     int frame_shorts_;  // shorts per sample frame the core writes: 2 for the stereo Nuked core
+    // The Nuked core (a YMF262) and the Woody core have no waveform select enable (register
+    // 0x01 bit 5): the card keeps the bit and holds back the waveform writes an OPL2 ignores.
+    bool core_knows_waveform_enable_;
+    bool waveform_enable_ = false;
     uint8_t index_ = 0;
     Timer timer1_{80 * kMicrosecond};
     Timer timer2_{320 * kMicrosecond};

@@ -222,6 +222,25 @@ TEST_P(OplCoreTest, SoundDoesNotDependOnHowItIsTakenInPieces) {
     EXPECT_EQ(again, whole) << "deterministic";
 }
 
+TEST_P(OplCoreTest, WaveformWritesNeedTheEnableBit) {
+    // The carrier's waveform (register 0xE3) with register 0x01 bit 5 set or clear.
+    auto play = [&](uint8_t test_register, bool half_sine) {
+        pc::Machine on(pc::MachineConfig{.opl_core = GetParam()});
+        pc::install_machine(&on);
+        program_note();
+        opl_write(0x01, test_register);
+        opl_write(0xE3, half_sine ? 0x01 : 0x00);
+        key_on();
+        on.advance(50'000 * kMicrosecond);
+        std::vector<int16_t> sound;
+        on.adlib()->render_until(on.now(), sound);
+        pc::install_machine(&machine);
+        return sound;
+    };
+    EXPECT_EQ(play(0x00, true), play(0x00, false)) << "ignored while selection is disabled";
+    EXPECT_NE(play(0x20, true), play(0x20, false)) << "heard once it is enabled";
+}
+
 INSTANTIATE_TEST_SUITE_P(Cores, OplCoreTest,
                          ::testing::Values(pc::OplCore::Nuked, pc::OplCore::Mame, pc::OplCore::Woody),
                          [](const ::testing::TestParamInfo<pc::OplCore>& info) {

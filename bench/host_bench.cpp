@@ -25,15 +25,31 @@ int rewrite_dac_every_frame(int, char**) {
     }
 }
 
+// Arguments: frames, and whether the machine has the card (its OPL core renders the sound of
+// every virtual second, heard or not).
 void BM_HeadlessFrames(benchmark::State& state) {
     host::Options options;
     options.headless = true;
     options.frames = static_cast<uint64_t>(state.range(0));
+    options.machine.adlib = state.range(1) != 0;
+    for (auto _ : state) host::run(options, rewrite_dac_every_frame);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel(options.machine.adlib ? "items = frames, Nuked OPL" : "items = frames, no card");
+}
+BENCHMARK(BM_HeadlessFrames)->Args({2000, 1})->Args({2000, 0})->Unit(benchmark::kMillisecond);
+
+// The same with every picture scanned out and checksummed into a trace: the share of the
+// picture in what a window costs.
+void BM_HeadlessFramesWithTrace(benchmark::State& state) {
+    host::Options options;
+    options.headless = true;
+    options.frames = static_cast<uint64_t>(state.range(0));
+    options.trace = "/dev/null";
     for (auto _ : state) host::run(options, rewrite_dac_every_frame);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetLabel("items = frames");
 }
-BENCHMARK(BM_HeadlessFrames)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFramesWithTrace)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 double cpu_seconds() {
     rusage usage{};

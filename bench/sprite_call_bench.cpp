@@ -35,6 +35,7 @@ std::vector<uint8_t> sprite_routine() {
     return code;
 }
 
+// The routine, or (range 1) only its RETF: what the call itself costs without the stores.
 void BM_SpriteFarCall(benchmark::State& state) {
     pc::Machine machine;
     machine.bios().set_echo(false);
@@ -42,7 +43,7 @@ void BM_SpriteFarCall(benchmark::State& state) {
     machine.set_picture_wanted(false);
     bios_set_video_mode(0x13);
     outpw(0x3C4, 0x0604);  // unchained
-    const std::vector<uint8_t> routine = sprite_routine();
+    const std::vector<uint8_t> routine = state.range(0) ? std::vector<uint8_t>{0xCB} : sprite_routine();
     const FarPtr code = far_calloc(routine.size(), 1);
     std::memcpy(far_bytes(code), routine.data(), routine.size());
     // The sequencer index stays on the map mask; the routine's four plane steps bring the mask
@@ -60,6 +61,6 @@ void BM_SpriteFarCall(benchmark::State& state) {
     state.SetLabel(std::to_string(routine.size()) + " bytes of code");
     pc::install_machine(nullptr);
 }
-BENCHMARK(BM_SpriteFarCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteFarCall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -11,16 +10,9 @@
 namespace host {
 
 uint32_t crc32_of(const void* bytes, size_t size) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    const auto* data = static_cast<const Bytef*>(bytes);
-    // zlib takes a 32-bit length; feed large blocks in pieces.
-    while (size > 0) {
-        const uInt piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
-        crc = crc32(crc, data, piece);
-        data += piece;
-        size -= piece;
-    }
-    return static_cast<uint32_t>(crc);
+    // crc32_z, not crc32: Unicorn exports a plain byte-at-a-time crc32 of its own that would
+    // take the place of zlib's in the dynamic link, at a tenth of the speed.
+    return static_cast<uint32_t>(crc32_z(0L, static_cast<const Bytef*>(bytes), size));
 }
 
 uint32_t picture_crc32(const pc::Frame& frame) {

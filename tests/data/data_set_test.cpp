@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -155,7 +154,7 @@ TEST(DataSet, FontCoversTheDemosTextInDistinctOpaqueCells) {
     const std::vector<uint8_t> space = cell(32);
     ASSERT_TRUE(std::all_of(space.begin(), space.end(), [&](uint8_t v) { return v == space[0]; }));
     EXPECT_EQ(space[0], 250) << "a cleared text row must be the window blue";
-    std::map<std::vector<uint8_t>, int> seen;
+    std::vector<std::pair<std::vector<uint8_t>, int>> seen;
     for (int code = 33; code <= 90; ++code) {
         const auto pixels = cell(code);
         EXPECT_NE(std::count(pixels.begin(), pixels.end(), 251), 0) << "glyph " << char(code) << " has no white stroke";
@@ -165,8 +164,10 @@ TEST(DataSet, FontCoversTheDemosTextInDistinctOpaqueCells) {
                 if (pixels[std::size_t(8 * y + x)] == 251) {
                     EXPECT_NE(pixels[std::size_t(8 * (y + 1) + x + 1)], 250) << char(code);
                 }
-        const auto [it, fresh] = seen.emplace(pixels, code);
-        EXPECT_TRUE(fresh) << "glyphs " << char(it->second) << " and " << char(code) << " are the same";
+        for (const auto& [other, other_code] : seen) {
+            EXPECT_FALSE(other == pixels) << "glyphs " << char(other_code) << " and " << char(code) << " are the same";
+        }
+        seen.emplace_back(pixels, code);
     }
 }
 
@@ -306,5 +307,5 @@ TEST(Generator, StopsWithOneLineAndStatus1WhenItCannotWrite) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 2) << message;
     EXPECT_TRUE(message.starts_with("zobravine-data: ")) << message;
     EXPECT_NE(message.find("status 1\n"), std::string::npos) << message;
-    EXPECT_NE(run_output("'" + tool + "'; echo status $?").find("status 2"), std::string::npos) << "usage";
+    EXPECT_NE(run_output("'" + tool + "' 2>/dev/null; echo status $?").find("status 2"), std::string::npos) << "usage";
 }

@@ -10,6 +10,9 @@ extern InterruptHandler saved_timer_vector;
 
 void opl_write(uint8_t reg, uint8_t value);
 void opl_reset();
+// The presence test's verdict on its two status reads: no flag before timer 1 was started,
+// and afterwards the IRQ and timer 1 flags without timer 2's.
+bool adlib_answers(uint8_t status_before, uint8_t status_after);
 void adlib_detect();
 
 // One converted record in music_buffer.

@@ -43,6 +43,10 @@ void opl_reset() {
     for (unsigned reg = 1; reg <= 0xFF; ++reg) opl_write(static_cast<uint8_t>(reg), 0);
 }
 
+bool adlib_answers(uint8_t status_before, uint8_t status_after) {
+    return (status_before & kStatusFlags) == 0 && (status_after & kStatusFlags) == kStatusTimer1Expired;
+}
+
 void adlib_detect() {
     opl_write(kOplTimerControl, kTimersReset);
     opl_write(kOplTimerControl, kFlagsReset);
@@ -54,7 +58,7 @@ void adlib_detect() {
     opl_write(kOplTimerControl, kTimersReset);
     opl_write(kOplTimerControl, kFlagsReset);
 
-    if ((status_before & kStatusFlags) == 0 && (status_after & kStatusFlags) == kStatusTimer1Expired) {
+    if (adlib_answers(status_before, status_after)) {
         for (unsigned reg = 1; reg <= kLastRegisterCleared; ++reg) opl_write(static_cast<uint8_t>(reg), 0);
         opl_write(kOplTest, kWaveformSelectEnable);
         con_printf("\nAdLib card detected.\n");

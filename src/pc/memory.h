@@ -20,7 +20,8 @@ class Memory {
 public:
     static constexpr uint32_t kConventionalBytes = 0xA0000;
     static constexpr uint32_t kParagraph = 16;
-    // Where a far call returns to: one HLT, so that code running past the end would stop too.
+    // Where a far call returns to: the run ends as the CPU reaches it, and the HLT the CPU
+    // keeps there would stop it anyway.
     static constexpr uint16_t kReturnStubSegment = 0x0050;
     // The CPU's stack: SS:SP = 0060:0400 grows down over 0x0600-0x09FF.
     static constexpr uint16_t kStackSegment = 0x0060;

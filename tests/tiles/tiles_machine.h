@@ -60,7 +60,7 @@ struct TmxFixture {
         for (size_t i = 0; i < values.size(); ++i) {
             out += values[i];
             if (i + 1 < values.size()) out += ',';
-            if ((i + 1) % size_t(width) == 0) out += '\n';
+            if (width > 0 && (i + 1) % size_t(width) == 0) out += '\n';
         }
         out += "</data>\n </layer>\n</map>\n";
         return out;

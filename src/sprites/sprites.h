@@ -1,6 +1,7 @@
 // Sprites: the slot table, the sheet loader, the compiler to 8086 code and drawing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pc/pc.h"
@@ -28,6 +29,9 @@ struct SpriteSlot {
     uint16_t save_row_skip;
     FarPtr frame_code;  // table of frame_count far pointers to each frame's code
 };
+// The record as the slot table lays it out in far memory: no padding between the fields.
+static_assert(offsetof(SpriteSlot, background_saved) == 772 && offsetof(SpriteSlot, frame_code) == 804 &&
+              sizeof(SpriteSlot) == 808);
 
 SpriteSlot& sprite_slot(uint16_t slot);  // the record in sprite_slots
 

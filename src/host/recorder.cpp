@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -51,6 +52,10 @@ int wait_for(pid_t pid) {
 }  // namespace
 
 Recorder::Recorder(const std::string& path) : path_(path), current_(kWidth * kHeight, 0) {
+    // The file is only written by the mux at the very end: find out now that it can be.
+    if (!std::ofstream(path, std::ios::binary)) {
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    }
     std::string pattern = (std::filesystem::temp_directory_path() / "zobravine-record-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot record " + path + ": no temporary directory: " + std::strerror(errno));

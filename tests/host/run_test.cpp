@@ -236,6 +236,27 @@ TEST(RunTest, AnOutputThatCannotBeWrittenStopsTheRunWithOneLine) {
     EXPECT_LE(host_test::lines_of(host_test::read_file(options.trace)).size(), 7u);
 }
 
+TEST(RunTest, OutputFilesThatCannotBeMadeFailBeforeTheProgramRuns) {
+    TempDir dir;
+    for (auto set : {+[](host::Options& o, const std::string& p) { o.trace = p; },
+                     +[](host::Options& o, const std::string& p) { o.wav = p; },
+                     +[](host::Options& o, const std::string& p) { o.record = p; }}) {
+        host::Options options = headless(10);
+        set(options, dir / "missing/out");
+        bool ran = false;
+        try {
+            host::run(options, [&](int, char**) {
+                ran = true;
+                return 0;
+            });
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("missing/out"), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(ran);
+    }
+}
+
 TEST(RunTest, AnExceptionOutOfTheProgramIsOneLineAndStatusOne) {
     const char* argv[] = {"zobravine", "--headless", "throw", nullptr};
     testing::internal::CaptureStderr();

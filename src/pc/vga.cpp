@@ -158,6 +158,9 @@ void Vga::retime() {
     top_ns_ = now - whole;
     top_rem_ = whole * timing_.dot_clock_hz - span;
     update_frame_times();
+    // A raster that now sits above the retrace start meets a retrace again in this frame, and
+    // the CRTC latches the start address there as at any retrace.
+    if (line < timing_.retrace_start) retrace_done_ = false;
     scan_line_end_ = scan_line_begin_;  // forget the scan line found in the old geometry
     schedule_from(std::min<int>(next_line_, static_cast<int>(line) + 1));
 }

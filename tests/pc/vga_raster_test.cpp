@@ -212,8 +212,10 @@ TEST_P(RasterRetimeTest, ModeChangesMidFrameKeepTheFrameCount) {
     run_to_frame(frames.empty() ? 8 : frames.back().number + 8);
     for (size_t i = 1; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].number, frames[i - 1].number + 1);
+        // A switch that puts the raster back above the new retrace start meets that retrace in
+        // the same pass of the line counter, a few milliseconds after the text mode's one.
         const Nanos gap = frames[i].time - frames[i - 1].time;
-        EXPECT_GT(gap, 10 * pc::kMicrosecond * 1000) << "between frames " << i - 1 << " and " << i;
+        EXPECT_GT(gap, 1 * pc::kMicrosecond * 1000) << "between frames " << i - 1 << " and " << i;
         EXPECT_LT(gap, 25 * pc::kMicrosecond * 1000) << "between frames " << i - 1 << " and " << i;
     }
     const Nanos last_gap = frames.back().time - frames[frames.size() - 2].time;

@@ -105,5 +105,4 @@ void draw_wide_block(uint16_t x, uint16_t y, uint16_t source) {
         }
         destination = uint16_t(destination + kRowBytes);
     }
-
 }

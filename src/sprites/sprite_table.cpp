@@ -33,7 +33,7 @@ const char* sheet_fault(const SpriteSlot& s, unsigned colours, uint8_t frame_siz
     if (unsigned(s.width) * s.height > kSheetPixelLimit) return "sheet has more than 32768 pixels";
     const unsigned shift = size_shift(frame_size);
     const unsigned frames = unsigned(s.width >> shift) * (s.height >> shift);
-    if (frames * (unsigned(frame_size) * frame_size + 2) > kCutFramesLimit) return "too many frames";
+    if (frames * (unsigned(frame_size) * frame_size + 2) > kCutFramesLimit) return "too many frames to cut into the sheet buffer";
     return nullptr;
 }
 

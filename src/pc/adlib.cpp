@@ -32,7 +32,7 @@ constexpr uint8_t kStartTimer2 = 0x02;
 constexpr uint8_t kStartTimer1 = 0x01;
 
 // Register 0x01 bit 5 lets registers 0xE0-0xF5 choose an operator's waveform; while it is
-// clear the YM3812 ignores writes there and keeps the waveforms it has.
+// clear every operator plays a sine, and the registers keep what was written to them.
 constexpr uint8_t kTestRegister = 0x01;
 constexpr uint8_t kWaveformEnable = 0x20;
 constexpr uint8_t kFirstWaveform = 0xE0;
@@ -72,7 +72,6 @@ AdLib::AdLib(Machine& machine, OplCore core)
     : machine_(machine),
       core_(make_core(core)),
       frame_shorts_(core == OplCore::Nuked ? 2 : 1),
-      core_knows_waveform_enable_(core == OplCore::Mame),
       scratch_(static_cast<size_t>(kRenderChunk * 2)) {
     core_->init();
 }
@@ -90,6 +89,7 @@ void AdLib::write_port(uint16_t port, uint8_t value) {
         return;
     }
     const Nanos now = machine_.now();
+    const int64_t sample = std::max(samples_due(now), samples_rendered_);
     switch (index_) {
     case kTimer1Preset:
         timer1_.catch_up(now);
@@ -100,13 +100,31 @@ void AdLib::write_port(uint16_t port, uint8_t value) {
         timer2_.preset = value;
         break;
     case kTimerControl: write_timer_control(value); break;
-    case kTestRegister: waveform_enable_ = value & kWaveformEnable; break;
+    case kTestRegister: write_waveform_enable(value, sample); return;
     default: break;
     }
-    const bool ignored_waveform = index_ >= kFirstWaveform && index_ <= kLastWaveform && !waveform_enable_;
-    if (ignored_waveform && !core_knows_waveform_enable_) return;
-    writes_.push_back({std::max(samples_due(now), samples_rendered_), index_, value});
+    if (index_ >= kFirstWaveform && index_ <= kLastWaveform) {
+        waveforms_[index_ - kFirstWaveform] = value;
+        write_core(sample, index_, waveform_enable_ ? value : 0);
+        return;
+    }
+    write_core(sample, index_, value);
 }
+
+void AdLib::write_waveform_enable(uint8_t value, int64_t sample) {
+    // The core itself always has selection on, so that it plays whatever the card gives it.
+    write_core(sample, kTestRegister, value | kWaveformEnable);
+    const bool enable = value & kWaveformEnable;
+    if (enable == waveform_enable_) return;
+    waveform_enable_ = enable;
+    // A register holding 0 selects the sine either way. Every write the core is given costs
+    // time in the Nuked core, which spaces writes as the chip's write cycle does.
+    for (int i = 0; i < static_cast<int>(waveforms_.size()); ++i) {
+        if (waveforms_[i] != 0) write_core(sample, static_cast<uint8_t>(kFirstWaveform + i), enable ? waveforms_[i] : 0);
+    }
+}
+
+void AdLib::write_core(int64_t sample, uint8_t index, uint8_t value) { writes_.push_back({sample, index, value}); }
 
 void AdLib::write_timer_control(uint8_t value) {
     const Nanos now = machine_.now();

@@ -5,6 +5,7 @@
 // time: the sound up to a write is rendered before the write takes effect.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -51,16 +52,19 @@ private:
     };
 
     void write_timer_control(uint8_t value);
+    void write_waveform_enable(uint8_t value, int64_t sample);
+    void write_core(int64_t sample, uint8_t index, uint8_t value);
     uint8_t status();
     void render_samples(int64_t count, std::vector<int16_t>& out);
 
     Machine& machine_;
     std::unique_ptr<Copl> core_;
     int frame_shorts_;  // shorts per sample frame the core writes: 2 for the stereo Nuked core
-    // The Nuked core (a YMF262) and the Woody core have no waveform select enable (register
-    // 0x01 bit 5): the card keeps the bit and holds back the waveform writes an OPL2 ignores.
-    bool core_knows_waveform_enable_;
+    // Register 0x01 bit 5 and the waveform registers 0xE0-0xF5 as the program wrote them. Not
+    // every core has the enable bit (the Nuked core is a YMF262), so the card keeps it and gives
+    // each core the waveform the YM3812 plays: the register's own while enabled, else the sine.
     bool waveform_enable_ = false;
+    std::array<uint8_t, 0x16> waveforms_{};
     uint8_t index_ = 0;
     Timer timer1_{80 * kMicrosecond};
     Timer timer2_{320 * kMicrosecond};

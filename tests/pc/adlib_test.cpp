@@ -222,14 +222,17 @@ TEST_P(OplCoreTest, SoundDoesNotDependOnHowItIsTakenInPieces) {
     EXPECT_EQ(again, whole) << "deterministic";
 }
 
-TEST_P(OplCoreTest, WaveformWritesNeedTheEnableBit) {
-    // The carrier's waveform (register 0xE3) with register 0x01 bit 5 set or clear.
-    auto play = [&](uint8_t test_register, bool half_sine) {
+TEST_P(OplCoreTest, WaveformsAreHeardOnlyWhileSelectionIsEnabled) {
+    // Register 0x01 before and after the carrier's waveform register (0xE3) is written.
+    auto play = [&](uint8_t before, uint8_t waveform, uint8_t after) {
         pc::Machine on(pc::MachineConfig{.opl_core = GetParam()});
         pc::install_machine(&on);
         program_note();
-        opl_write(0x01, test_register);
-        opl_write(0xE3, half_sine ? 0x01 : 0x00);
+        opl_write(0x01, before);
+        opl_write(0xE3, waveform);
+        opl_write(0x01, after);
+        // Past the register writes, which the Nuked core spaces out, before the note starts.
+        on.advance(10'000 * kMicrosecond);
         key_on();
         on.advance(50'000 * kMicrosecond);
         std::vector<int16_t> sound;
@@ -237,8 +240,11 @@ TEST_P(OplCoreTest, WaveformWritesNeedTheEnableBit) {
         pc::install_machine(&machine);
         return sound;
     };
-    EXPECT_EQ(play(0x00, true), play(0x00, false)) << "ignored while selection is disabled";
-    EXPECT_NE(play(0x20, true), play(0x20, false)) << "heard once it is enabled";
+    constexpr uint8_t kSine = 0x00, kHalfSine = 0x01, kOff = 0x00, kOn = 0x20;
+    EXPECT_EQ(play(kOff, kHalfSine, kOff), play(kOff, kSine, kOff)) << "a sine while selection is off";
+    EXPECT_NE(play(kOn, kHalfSine, kOn), play(kOn, kSine, kOn)) << "the half sine once it is on";
+    EXPECT_EQ(play(kOn, kHalfSine, kOff), play(kOn, kSine, kOff)) << "turning selection off brings the sine back";
+    EXPECT_EQ(play(kOff, kHalfSine, kOn), play(kOn, kHalfSine, kOn)) << "the register kept what was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cores, OplCoreTest,

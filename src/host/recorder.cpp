@@ -136,7 +136,17 @@ int Recorder::end_encoder() {
 
 void Recorder::finish(pc::Nanos end) {
     emit_until(end);
-    if (emitted_ == 0) write_to_encoder(current_.data(), current_.size() * sizeof(uint32_t));
+    if (emitted_ == 0) {
+        write_to_encoder(current_.data(), current_.size() * sizeof(uint32_t));
+        ++emitted_;
+    }
+    // The last picture runs up to 1/60 s past the end: the sound is made as long with silence,
+    // which also keeps a run that ended before its first frame from an empty sound track (that
+    // ffmpeg would leave out of the file).
+    const uint64_t picture_samples = emitted_ * pc::kOplSampleRate / kFramesPerSecond;
+    if (sound_->samples_written() < picture_samples) {
+        sound_->write(std::vector<int16_t>(picture_samples - sound_->samples_written(), 0));
+    }
     sound_->close();
     if (end_encoder() != 0) throw std::runtime_error("cannot record " + path_ + ": the H.264 encoding failed");
     const pid_t mux = spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",

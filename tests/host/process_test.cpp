@@ -107,6 +107,15 @@ TEST(RecordTest, Mp4HasOnePictureAndOneSoundStreamOfTheRunsLengthShowingTheDrawi
     }
 }
 
+TEST(RecordTest, ARunEndingBeforeItsFirstFrameStillGivesBothStreams) {
+    TempDir dir;
+    const ProcessResult run = run_process({kProgram, "--headless", "--record", dir / "r.mp4", "where"});
+    ASSERT_EQ(run.status, test_program::kWhereStatus) << run.err;
+    const ProcessResult streams = run_process(
+        {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", dir / "r.mp4"});
+    EXPECT_EQ(host_test::lines_of(streams.out), (std::vector<std::string>{"video", "audio"}));
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     host_test::Xvfb x_server;

@@ -37,9 +37,9 @@ public:
     // A zero-filled block of count x size bytes (at least one paragraph); null when the heap
     // has no free run that long or count x size overflows.
     FarPtr far_calloc(size_t count, size_t size);
-    // Shrinks in place and gives the tail back. Growing moves the block when the paragraphs
-    // after it are taken; null (the block left as it was) when there is no room. A null block
-    // is allocated; a size of 0 frees the block and gives null.
+    // Shrinks in place and gives the tail back. Growing moves the bytes into a new block (the
+    // rest of it zero) and frees the old one; null, the block left as it was, when there is no
+    // room. A null block is allocated; a size of 0 frees the block and gives null.
     FarPtr far_realloc(FarPtr block, size_t size);
     // Null does nothing; anything but the start of a live block throws std::invalid_argument.
     void far_free(FarPtr block);

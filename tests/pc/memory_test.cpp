@@ -169,6 +169,8 @@ TEST(FarRealloc, GrowingMovesTheBytesOrFailsLeavingTheBlock) {
     ASSERT_TRUE(grown);
     EXPECT_NE(grown, block);
     EXPECT_STREQ(reinterpret_cast<const char*>(memory.bytes(grown)), "compiled");
+    const uint8_t* added = memory.bytes(grown) + 112;  // past the old block's 7 paragraphs
+    EXPECT_TRUE(std::all_of(added, added + 2000 - 112, [](uint8_t b) { return b == 0; }));
 
     const size_t free_before = memory.free_bytes();
     EXPECT_FALSE(memory.far_realloc(grown, 8 * 1024));

@@ -73,7 +73,6 @@ std::string trace_line(const pc::Frame& frame, const std::vector<pc::Machine::Wa
 TraceWriter::TraceWriter(const std::string& path) : path_(path) {
     file_ = std::fopen(path.c_str(), "wb");
     if (file_ == nullptr) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
 }
 
 TraceWriter::~TraceWriter() {
@@ -84,6 +83,8 @@ void TraceWriter::write(const pc::Frame& frame, const std::vector<pc::Machine::W
     std::string line = trace_line(frame, watches);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), file_);
+    // Out at every hand-over, so that the trace can be followed while the program runs.
+    std::fflush(file_);
 }
 
 void TraceWriter::close() {

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -67,10 +67,11 @@ struct ProcessResult {
 
 // Runs `arguments` with `cwd` as its directory and `extra_environment` ("NAME=value") added,
 // its standard input from /dev/null, and collects its exit status and output. With
-// `interrupt_after`, the process gets SIGINT (Ctrl+C) once that long has passed.
+// `interrupt_when`, the process gets SIGINT (Ctrl+C) as soon as that turns true (asked every
+// 10 ms, for at most a minute).
 inline ProcessResult run_process(const std::vector<std::string>& arguments, const std::string& cwd = "",
                                  const std::vector<std::string>& extra_environment = {},
-                                 std::optional<std::chrono::milliseconds> interrupt_after = std::nullopt) {
+                                 const std::function<bool()>& interrupt_when = {}) {
     TempDir capture;
     const std::string out_path = capture / "out", err_path = capture / "err";
     posix_spawn_file_actions_t actions;
@@ -91,8 +92,10 @@ inline ProcessResult run_process(const std::vector<std::string>& arguments, cons
     const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) throw std::runtime_error("cannot run " + arguments[0]);
-    if (interrupt_after) {
-        std::this_thread::sleep_for(*interrupt_after);
+    if (interrupt_when) {
+        for (int waited = 0; waited < 6000 && !interrupt_when(); ++waited) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         kill(pid, SIGINT);
     }
     int status = 0;

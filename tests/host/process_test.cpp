@@ -148,13 +148,18 @@ TEST_F(WindowTest, AWindowedRunPacesToTheClockAndShowsWhatAHeadlessRunShows) {
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
     TempDir dir;
-    // SDL turns SIGINT into the same quit event as the window's close button.
-    const ProcessResult window =
-        run_process({kProgram, "--trace", dir / "t.jsonl"}, "", environment, std::chrono::milliseconds(1500));
+    const std::string trace = dir / "t.jsonl";
+    auto frames_shown = [&] { return host_test::lines_of(host_test::read_file(trace)).size(); };
+    size_t frames_at_close = 0;
+    // SDL turns SIGINT into the same quit event as the window's close button, and the window
+    // takes its events at every frame hand-over.
+    const ProcessResult window = run_process({kProgram, "--trace", trace}, "", environment, [&] {
+        frames_at_close = frames_shown();
+        return frames_at_close >= 20;
+    });
     EXPECT_EQ(window.status, 0) << window.err;
-    const size_t frames = host_test::lines_of(host_test::read_file(dir / "t.jsonl")).size();
-    EXPECT_GT(frames, 10u);
-    EXPECT_LT(frames, 200u);
+    EXPECT_GE(frames_shown(), frames_at_close);
+    EXPECT_LE(frames_shown(), frames_at_close + 10) << "it ran on after the close";
 }
 
 }  // namespace

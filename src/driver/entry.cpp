@@ -6,6 +6,8 @@
 #include "display/display.h"
 #include "driver/driver.h"
 #include "music/music.h"
+#include "scenes/intro.h"
+#include "scenes/scene_8086.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -19,7 +21,7 @@ bool is_loader_state(uint16_t state) { return (state & 1) != 0 && state < kResta
 
 // Slot k holds the operation of state k + 1: loaders at even indices, runners at odd ones.
 SceneOperation scene_dispatch[kRestartState] = {
-    nullptr, nullptr,  // 8086
+    &load_8086, &run_8086,
     nullptr, nullptr,  // persp
     nullptr, nullptr,  // land
     nullptr, nullptr,  // homer
@@ -101,6 +103,7 @@ int demo_main(int argc, char** argv) {
     std::memset(palette, 0, sizeof palette);
     load_font(kFontFile);
     set_text_colours();
+    run_intro();
 
     scene_timer = 0;
     scene_state = scene_chosen ? static_cast<uint16_t>(2 * first_scene + 1) : kFirstLoaderState;

@@ -1,0 +1,243 @@
+// The generated song, read as the player reads it and heard through the machine's card: it
+// fits the player, sets the chip up before it plays, ends every note within its pass, and
+// every voice of it is heard, unclipped, with no drop where the loop joins.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../tools/data/song/song.h"
+#include "driver/driver.h"
+#include "music/music.h"
+#include "support/machine_test.h"
+
+namespace {
+
+struct Record {
+    uint8_t reg;
+    uint8_t value;
+    uint16_t delay;
+};
+
+const std::string kSongPath = std::string(ZOBRAVINE_DATA_DIR) + "/music/atwist.imf";
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<Record> read_song() {
+    const std::vector<uint8_t> bytes = read_bytes(kSongPath);
+    std::vector<Record> records;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        records.push_back({bytes[at], bytes[at + 1], static_cast<uint16_t>(bytes[at + 2] | bytes[at + 3] << 8)});
+    }
+    return records;
+}
+
+// Operator slots of a channel in the 0x20-0xF5 groups.
+int modulator_slot(int channel) { return (channel / 3) * 8 + channel % 3; }
+
+// The registers a voice must have set before it sounds: five per operator, and the channel's
+// feedback and connection (not for the rhythm operators of channels 7 and 8).
+std::vector<int> voice_registers(const std::vector<int>& slots, int channel) {
+    std::vector<int> registers;
+    for (int slot : slots) {
+        for (int group : {0x20, 0x40, 0x60, 0x80, 0xE0}) registers.push_back(group + slot);
+    }
+    if (channel >= 0) registers.push_back(0xC0 + channel);
+    return registers;
+}
+
+constexpr uint8_t kDrumBits = 0x1F;
+constexpr uint8_t kRhythmMode = 0x20;
+
+TEST(SongFileTest, FitsThePlayerAndLastsItsBars) {
+    const std::vector<uint8_t> bytes = read_bytes(kSongPath);
+    ASSERT_FALSE(bytes.empty()) << kSongPath;
+    EXPECT_EQ(bytes.size() % 4, 0u);
+    const std::vector<Record> song = read_song();
+    // With no more records than end before 0xBFAC, every pass ends in the zeros the buffer
+    // holds after the song: no record is played from the unconverted bytes or the unread tail.
+    EXPECT_LE(song.size() * 4, size_t{kMusicWrapOffset});
+    long ticks = 0;
+    for (size_t i = 0; i < song.size(); ++i) {
+        ASSERT_LT(song[i].delay, 256) << "record " << i << ": the player keeps only the low byte";
+        ticks += song[i].delay;
+    }
+    EXPECT_EQ(ticks, long{data::kSongBars} * data::kSongTicksPerBar);
+    // 60 ticks a second: between two and a half and four minutes.
+    EXPECT_GE(ticks, 150 * 60);
+    EXPECT_LE(ticks, 240 * 60);
+}
+
+TEST(SongFileTest, SetsTheChipUpBeforeEveryVoiceSounds) {
+    const std::vector<Record> song = read_song();
+    ASSERT_GE(song.size(), 2u);
+    EXPECT_EQ(song[0].reg, 0x01);
+    EXPECT_EQ(song[0].value, 0x20) << "waveform selection first: the player cleared it";
+    EXPECT_EQ(song[1].reg, 0xBD);
+    EXPECT_TRUE(song[1].value & kRhythmMode);
+    EXPECT_EQ(song[1].value & kDrumBits, 0);
+
+    std::array<bool, 256> written{};
+    std::array<uint8_t, 256> value{};
+    const auto all_written = [&](const std::vector<int>& registers) {
+        return std::all_of(registers.begin(), registers.end(), [&](int r) { return written[static_cast<size_t>(r)]; });
+    };
+    // The rhythm sounds: hi-hat, cymbal, tom, snare (one operator each), kick (channel 6).
+    const std::vector<int> drum_registers[5] = {
+        voice_registers({0x11}, -1), voice_registers({0x15}, -1), voice_registers({0x12}, -1),
+        voice_registers({0x14}, -1), voice_registers({0x10, 0x13}, 6)};
+    std::array<bool, 6> channel_played{};
+    uint8_t drums_played = 0;
+    for (size_t i = 0; i < song.size(); ++i) {
+        const Record& r = song[i];
+        if (r.reg >= 0xE0 && r.reg <= 0xF5 && r.value != 0) {
+            ASSERT_EQ(value[0x01] & 0x20, 0x20) << "record " << i << " selects a waveform the chip would ignore";
+        }
+        if (r.reg >= 0xB0 && r.reg <= 0xB5 && (r.value & 0x20)) {
+            const int channel = r.reg - 0xB0;
+            ASSERT_TRUE(all_written(voice_registers({modulator_slot(channel), modulator_slot(channel) + 3}, channel)))
+                << "record " << i << " keys channel " << channel << " on before its instrument";
+            ASSERT_TRUE(written[0xA0 + static_cast<size_t>(channel)]) << "record " << i << ": no F-number yet";
+            channel_played[static_cast<size_t>(channel)] = true;
+        }
+        if (r.reg >= 0xB6 && r.reg <= 0xB8) {
+            ASSERT_EQ(r.value & 0x20, 0) << "record " << i << ": channels 6-8 belong to the drums";
+        }
+        if (r.reg == 0xBD) {
+            ASSERT_TRUE(r.value & kRhythmMode) << "record " << i;
+            for (int drum = 0; drum < 5; ++drum) {
+                if (r.value & (1 << drum)) {
+                    ASSERT_TRUE(all_written(drum_registers[drum])) << "record " << i << " hits drum " << drum << " unset";
+                    drums_played |= static_cast<uint8_t>(1 << drum);
+                }
+            }
+        }
+        written[r.reg] = true;
+        value[r.reg] = r.value;
+    }
+    for (int channel = 0; channel < 6; ++channel) EXPECT_TRUE(channel_played[static_cast<size_t>(channel)]) << channel;
+    EXPECT_EQ(drums_played, kDrumBits) << "every rhythm sound is used";
+    // The pass ends with every key up, as the first pass began.
+    for (int channel = 0; channel < 9; ++channel) EXPECT_EQ(value[0xB0 + static_cast<size_t>(channel)] & 0x20, 0) << channel;
+    EXPECT_EQ(value[0xBD] & kDrumBits, 0);
+}
+
+// ---- Heard through the machine.
+
+double rms_dbfs(const int16_t* samples, size_t count) {
+    double energy = 0;
+    for (size_t i = 0; i < count; ++i) energy += double(samples[i]) * samples[i];
+    return 10 * std::log10(energy / double(count) / (32768.0 * 32768.0) + 1e-15);
+}
+
+constexpr double kBarSeconds = data::kSongTicksPerBar / 60.0;
+
+class SongSoundTest : public MachineTest {
+protected:
+    explicit SongSoundTest(pc::OplCore core = pc::OplCore::Nuked) : MachineTest(config(core)) {
+        music_mode = 0;
+        music_pos = 0;
+        music_wait = 0;
+        machine.set_picture_wanted(false);
+        adlib_detect();
+        music_buffer = far_calloc(kMusicBufferSize, 1);
+    }
+    ~SongSoundTest() override { music_stop(); }
+    static pc::MachineConfig config(pc::OplCore core) {
+        pc::MachineConfig c;
+        c.opl_core = core;
+        return c;
+    }
+
+    // The song as the demo plays it: loaded, then stepped by the 60 Hz interrupt.
+    std::vector<int16_t> play(const std::string& path, double seconds) {
+        music_load(path.c_str());
+        std::vector<int16_t> samples;
+        machine.take_audio(samples);
+        samples.clear();
+        music_hook();
+        machine.advance(static_cast<pc::Nanos>(seconds * pc::kSecond));
+        music_unhook();
+        machine.take_audio(samples);
+        return samples;
+    }
+    static size_t at(double seconds) { return static_cast<size_t>(seconds * pc::kOplSampleRate); }
+};
+
+TEST_F(SongSoundTest, HeardThroughoutUnclippedAndSeamlessAtTheLoop) {
+    const double song_seconds = data::kSongBars * kBarSeconds;
+    const std::vector<int16_t> sound = play(kSongPath, song_seconds + 4 * kBarSeconds);
+    ASSERT_GE(sound.size(), at(song_seconds + 4 * kBarSeconds) - 1000);
+    int peak = 0;
+    for (int16_t s : sound) peak = std::max(peak, std::abs(int{s}));
+    EXPECT_LT(peak, 32767) << "clipped";
+    EXPECT_GT(peak, 8192) << "and not timid";
+    // Every two bars carry sound, from the first to the first of the second pass.
+    for (double start = 0; start + 2 * kBarSeconds <= song_seconds + 4 * kBarSeconds; start += 2 * kBarSeconds) {
+        EXPECT_GT(rms_dbfs(&sound[at(start)], at(2 * kBarSeconds)), -36.0) << "bars from " << start << " s";
+    }
+    // Across the join, the level moves by no more than it does between two phrases.
+    const double before = rms_dbfs(&sound[at(song_seconds - 2 * kBarSeconds)], at(2 * kBarSeconds));
+    const double after = rms_dbfs(&sound[at(song_seconds)], at(2 * kBarSeconds));
+    EXPECT_LT(std::abs(before - after), 4.0) << before << " dB, then " << after << " dB";
+    // The second pass begins as the first did: the set-up replays the same chip state.
+    const double first = rms_dbfs(&sound[0], at(4 * kBarSeconds));
+    const double again = rms_dbfs(&sound[at(song_seconds)], at(4 * kBarSeconds));
+    EXPECT_NEAR(first, again, 1.0);
+}
+
+// One voice at a time: the song with every other voice's key-ons taken out.
+struct Voice {
+    const char* name;
+    int channel;       // 0-5, or -1 for a drum
+    uint8_t drum_bit;  // in register 0xBD
+};
+
+class SongVoiceTest : public SongSoundTest, public ::testing::WithParamInterface<Voice> {
+protected:
+    SongVoiceTest() : SongSoundTest(pc::OplCore::Woody) {}
+
+    static std::string solo_song(const std::vector<int>& channels, uint8_t drum_bits, const std::string& name) {
+        std::vector<uint8_t> bytes = read_bytes(kSongPath);
+        for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+            const uint8_t reg = bytes[at];
+            if (reg >= 0xB0 && reg <= 0xB5 && std::find(channels.begin(), channels.end(), reg - 0xB0) == channels.end()) {
+                bytes[at + 1] &= static_cast<uint8_t>(~0x20);
+            }
+            if (reg == 0xBD) bytes[at + 1] &= static_cast<uint8_t>(~(kDrumBits & ~drum_bits));
+        }
+        const std::string path = ::testing::TempDir() + name + ".imf";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+};
+
+TEST_P(SongVoiceTest, EveryVoiceIsHeardInTheMix) {
+    const Voice voice = GetParam();
+    const double seconds = data::kSongBars * kBarSeconds;
+    const std::vector<int16_t> mix = play(kSongPath, seconds);
+    const std::vector<int> channels = voice.channel < 0 ? std::vector<int>{}
+                                      : voice.channel == 3 ? std::vector<int>{3, 4, 5}
+                                                           : std::vector<int>{voice.channel};
+    const std::vector<int16_t> solo = play(solo_song(channels, voice.drum_bit, voice.name), seconds);
+    const double mix_level = rms_dbfs(mix.data(), mix.size());
+    const double solo_level = rms_dbfs(solo.data(), solo.size());
+    EXPECT_GT(solo_level, mix_level - 18.0) << voice.name << " is lost in the mix";
+    EXPECT_LT(solo_level, mix_level - 1.0) << voice.name << " drowns the others";
+}
+
+INSTANTIATE_TEST_SUITE_P(Voices, SongVoiceTest,
+                         ::testing::Values(Voice{"Bass", 0, 0}, Voice{"Lead", 1, 0}, Voice{"Arpeggio", 2, 0},
+                                           Voice{"Chords", 3, 0}, Voice{"Kick", -1, 0x10}, Voice{"Snare", -1, 0x08},
+                                           Voice{"HiHat", -1, 0x01}, Voice{"Cymbal", -1, 0x02}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

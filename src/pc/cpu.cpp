@@ -2,7 +2,9 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -36,11 +38,14 @@ std::string address(uint16_t segment, uint16_t offset) {
     return text;
 }
 
-// The registers that go in and come back, in one order for the batch calls.
-constexpr int kRegisterCount = 9;
-constexpr int kGeneralRegisters[kRegisterCount] = {
-    UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX, UC_X86_REG_SI,
-    UC_X86_REG_DI, UC_X86_REG_BP, UC_X86_REG_DS, UC_X86_REG_ES,
+// The registers a run sets, in the order they are written: CS first, since in real mode
+// writing it also sets the segment base the first fetch uses. Reading them back in the same
+// order gives the run's end state.
+enum Slot { kCs, kIp, kSs, kSp, kAx, kBx, kCx, kDx, kSi, kDi, kBp, kDs, kEs, kFlags, kSlots };
+int kRegisterIds[kSlots] = {
+    UC_X86_REG_CS, UC_X86_REG_IP, UC_X86_REG_SS, UC_X86_REG_SP, UC_X86_REG_AX,
+    UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX, UC_X86_REG_SI, UC_X86_REG_DI,
+    UC_X86_REG_BP, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_EFLAGS,
 };
 
 }  // namespace
@@ -141,55 +146,44 @@ void Cpu::run(FarPtr code, Registers& registers) {
     memory[frame + 2] = static_cast<uint8_t>(Memory::kReturnStubSegment);
     memory[frame + 3] = static_cast<uint8_t>(Memory::kReturnStubSegment >> 8);
 
-    // CS goes first: in real mode writing it also sets the segment base the fetch uses.
-    uint64_t cs = code.segment, ip = code.offset, ss = Memory::kStackSegment, sp_value = sp;
-    uint64_t flags = registers.flags;
-    check(uc_reg_write(uc_, UC_X86_REG_CS, &cs), "setting CS");
-    uint64_t values[kRegisterCount] = {registers.ax, registers.bx, registers.cx, registers.dx, registers.si,
-                                       registers.di, registers.bp, registers.ds, registers.es};
-    void* pointers[kRegisterCount];
-    for (int i = 0; i < kRegisterCount; ++i) pointers[i] = &values[i];
-    check(uc_reg_write_batch(uc_, const_cast<int*>(kGeneralRegisters), pointers, kRegisterCount),
-          "setting the registers");
-    check(uc_reg_write(uc_, UC_X86_REG_SS, &ss), "setting SS");
-    check(uc_reg_write(uc_, UC_X86_REG_SP, &sp_value), "setting SP");
-    check(uc_reg_write(uc_, UC_X86_REG_IP, &ip), "setting IP");
-    check(uc_reg_write(uc_, UC_X86_REG_EFLAGS, &flags), "setting the flags");
+    // Values are read and written through 64-bit slots: the engine stores 16 or 32 bits of each.
+    uint64_t values[kSlots] = {code.segment, code.offset, Memory::kStackSegment, sp,
+                               registers.ax, registers.bx, registers.cx, registers.dx,
+                               registers.si, registers.di, registers.bp, registers.ds,
+                               registers.es, registers.flags};
+    void* slots[kSlots];
+    for (int i = 0; i < kSlots; ++i) slots[i] = &values[i];
+    check(uc_reg_write_batch(uc_, kRegisterIds, slots, kSlots), "setting the registers");
 
     const uc_err error = uc_emu_start(uc_, linear(code.segment, code.offset), kReturnStub, 0, kInstructionLimit);
     if (callback_fault_) std::rethrow_exception(std::exchange(callback_fault_, nullptr));
 
-    uint64_t end_cs = 0, end_ip = 0, end_sp = 0, end_ss = 0;
-    uc_reg_read(uc_, UC_X86_REG_CS, &end_cs);
-    uc_reg_read(uc_, UC_X86_REG_IP, &end_ip);
-    uc_reg_read(uc_, UC_X86_REG_SS, &end_ss);
-    uc_reg_read(uc_, UC_X86_REG_SP, &end_sp);
-    const std::string where = address(static_cast<uint16_t>(end_cs), static_cast<uint16_t>(end_ip));
-    const std::string call = "far call to " + address(code.segment, code.offset);
-    if (error != UC_ERR_OK) fail(call + ": " + uc_strerror(error) + " at " + where);
-    if (linear(static_cast<uint16_t>(end_cs), static_cast<uint16_t>(end_ip)) != kReturnStub) {
-        fail(call + " did not return: stopped at " + where + " (limit " + std::to_string(kInstructionLimit) +
-             " instructions)");
+    std::fill(std::begin(values), std::end(values), 0);
+    check(uc_reg_read_batch(uc_, kRegisterIds, slots, kSlots), "reading the registers");
+    const auto word = [&](Slot slot) { return static_cast<uint16_t>(values[slot]); };
+    const auto fail_call = [&](const std::string& how) {
+        fail("far call to " + address(code.segment, code.offset) + how);
+    };
+    // After a fault or the instruction limit the engine's IP is not a real-mode offset, so the
+    // message names the call and what went wrong, not where.
+    if (error != UC_ERR_OK) fail_call(std::string(": ") + uc_strerror(error));
+    if (linear(word(kCs), word(kIp)) != kReturnStub) {
+        fail_call(" did not return: it halted or ran past " + std::to_string(kInstructionLimit) + " instructions");
     }
-    if (end_ss != Memory::kStackSegment || end_sp != Memory::kStackTop) {
-        fail(call + " returned with the stack at " +
-             address(static_cast<uint16_t>(end_ss), static_cast<uint16_t>(end_sp)) + " instead of " +
-             address(Memory::kStackSegment, Memory::kStackTop));
+    if (word(kSs) != Memory::kStackSegment || word(kSp) != Memory::kStackTop) {
+        fail_call(" returned with the stack at " + address(word(kSs), word(kSp)) + " instead of " +
+                  address(Memory::kStackSegment, Memory::kStackTop));
     }
-
-    check(uc_reg_read_batch(uc_, const_cast<int*>(kGeneralRegisters), pointers, kRegisterCount),
-          "reading the registers");
-    uc_reg_read(uc_, UC_X86_REG_EFLAGS, &flags);
-    registers.ax = static_cast<uint16_t>(values[0]);
-    registers.bx = static_cast<uint16_t>(values[1]);
-    registers.cx = static_cast<uint16_t>(values[2]);
-    registers.dx = static_cast<uint16_t>(values[3]);
-    registers.si = static_cast<uint16_t>(values[4]);
-    registers.di = static_cast<uint16_t>(values[5]);
-    registers.bp = static_cast<uint16_t>(values[6]);
-    registers.ds = static_cast<uint16_t>(values[7]);
-    registers.es = static_cast<uint16_t>(values[8]);
-    registers.flags = static_cast<uint16_t>(flags);
+    registers.ax = word(kAx);
+    registers.bx = word(kBx);
+    registers.cx = word(kCx);
+    registers.dx = word(kDx);
+    registers.si = word(kSi);
+    registers.di = word(kDi);
+    registers.bp = word(kBp);
+    registers.ds = word(kDs);
+    registers.es = word(kEs);
+    registers.flags = word(kFlags);
 }
 
 }  // namespace pc

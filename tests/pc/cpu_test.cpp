@@ -290,6 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, BadBlockTest,
     ::testing::Values(BadBlock{"EndlessLoop", {0xEB, 0xFE}, 0, "did not return"},
                       BadBlock{"LoopThatTouchesTheBus", {0xE6, 0x80, 0xEB, 0xFC}, 0, "did not return"},
+                      BadBlock{"Halt", {0xF4, 0xCB}, 0, "did not return"},
+                      BadBlock{"SoftwareInterrupt", {0xCD, 0x21, 0xCB}, 0, "EXCEPTION"},
                       BadBlock{"ReadOfUnmappedMemory", {0xA0, 0x00, 0x00, 0xCB}, 0xF000, "READ_UNMAPPED"},
                       BadBlock{"ReturnThatLeavesAWordOnTheStack",
                                {0x50, 0xEA, 0x00, 0x00, 0x50, 0x00},  // PUSH AX; JMP FAR 0050:0000

@@ -305,7 +305,7 @@ public:
         section_a(true, 3);
         bridge();
         section_b(false);
-        section_a(true, 2);
+        section_a(true, 2, true);
         turnaround();
     }
 
@@ -340,14 +340,15 @@ private:
     }
 
     // The tune on the reed lead. The repeats answer the opening with the climbing phrase and
-    // add the sixteenth arpeggio at `arp_attenuation`.
-    void section_a(bool answered, int arp_attenuation) {
+    // add the sixteenth arpeggio at `arp_attenuation`; the last time the answer rises an octave.
+    void section_a(bool answered, int arp_attenuation, bool lifted = false) {
         const std::vector<Chord> changes = parse_changes(kChangesA);
         score_.set_instrument(tick_, kLead, kReedLead);
         set_levels(tick_, 0, 0, arp_attenuation, 6);
         const std::vector<Step> first(parse_melody(join(kTuneA)));
         play(score_, kLead, tick_, first);
-        play(score_, kLead, bar_tick(8), parse_melody(answered ? join(kTuneAAnswer) : join(kTuneAOpening)));
+        play(score_, kLead, bar_tick(8), parse_melody(answered ? join(kTuneAAnswer) : join(kTuneAOpening)),
+             lifted ? 12 : 0);
         play(score_, kLead, bar_tick(12), parse_melody(join(kTuneACadence)));
         play_pads(score_, tick_, changes, 8);
         if (answered) play_arpeggio(score_, tick_, changes, 1, 5);

@@ -9,17 +9,14 @@
 #include <string>
 #include <thread>
 
+#include "host/sdl_subsystem.h"
+
 namespace host {
 
 namespace {
 
 constexpr int kBaseWidth = 640;
 constexpr int kBaseHeight = 480;
-// The device queue is held between these two: enough to ride over a late frame, short enough
-// that a key press is heard at once.
-constexpr int kAudioPrimeMs = 40;
-constexpr int kAudioMaxQueueMs = 150;
-
 std::optional<PcKey> pc_key(const SDL_Keysym& key) {
     switch (key.sym) {
         case SDLK_ESCAPE: return key_by_name("esc");
@@ -86,78 +83,20 @@ Window::Window() {
     if (renderer_ == nullptr) {
         const std::string error = SDL_GetError();
         if (window_) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        release_sdl_subsystem(SDL_INIT_VIDEO);
         throw std::runtime_error("cannot open a window: " + error);
     }
     SDL_SetWindowMinimumSize(window_, kBaseWidth / 2, kBaseHeight / 2);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
-    open_audio();
 }
 
 Window::~Window() {
-    if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
-    if (resampler_ != nullptr) SDL_FreeAudioStream(resampler_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
-    // All of SDL, not only our subsystems: it also lets go of its D-Bus connection.
-    SDL_Quit();
-}
-
-void Window::open_audio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "zobravine: no sound: %s\n", SDL_GetError());
-        return;
-    }
-    SDL_AudioSpec wanted{};
-    wanted.freq = 48000;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = 512;
-    SDL_AudioSpec got{};
-    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
-                                        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    if (audio_device_ == 0) {
-        std::fprintf(stderr, "zobravine: no sound: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    resampler_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::kOplSampleRate, got.format, got.channels, got.freq);
-    if (resampler_ == nullptr) {
-        std::fprintf(stderr, "zobravine: no sound: %s\n", SDL_GetError());
-        SDL_CloseAudioDevice(audio_device_);
-        audio_device_ = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    device_bytes_per_second_ =
-        static_cast<uint32_t>(got.freq) * got.channels * (SDL_AUDIO_BITSIZE(got.format) / 8);
-    SDL_PauseAudioDevice(audio_device_, 0);
-}
-
-void Window::play(const std::vector<int16_t>& samples) {
-    if (audio_device_ == 0 || samples.empty()) return;
-    SDL_AudioStreamPut(resampler_, samples.data(), static_cast<int>(samples.size() * sizeof(int16_t)));
-    const int available = SDL_AudioStreamAvailable(resampler_);
-    if (available <= 0) return;
-    converted_.resize(static_cast<size_t>(available));
-    const int got = SDL_AudioStreamGet(resampler_, converted_.data(), available);
-    if (got <= 0) return;
-
-    const uint32_t queued = SDL_GetQueuedAudioSize(audio_device_);
-    if (queued > device_bytes_per_second_ * kAudioMaxQueueMs / 1000) {
-        // The device fell behind the wall clock (or we ran ahead after a rebase): drop the
-        // backlog rather than let the sound lag the picture.
-        SDL_ClearQueuedAudio(audio_device_);
-    }
-    if (SDL_GetQueuedAudioSize(audio_device_) == 0) {
-        // Ran dry: lead with a little silence so that the next frame's samples arrive in time.
-        const std::vector<uint8_t> silence(device_bytes_per_second_ * kAudioPrimeMs / 1000, 0);
-        SDL_QueueAudio(audio_device_, silence.data(), static_cast<uint32_t>(silence.size()));
-    }
-    SDL_QueueAudio(audio_device_, converted_.data(), static_cast<uint32_t>(got));
+    release_sdl_subsystem(SDL_INIT_VIDEO);
 }
 
 bool Window::pump(const std::function<void(PcKey)>& type_key) {

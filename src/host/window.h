@@ -1,10 +1,9 @@
 // The window: the monitor's picture scaled into a resizable 4:3 area, the keyboard, and the
-// sound through an SDL audio stream that resamples the OPL's 49 716 Hz to the device's rate.
+// pacing of virtual time to the wall clock.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "host/keys.h"
 #include "host/pacer.h"
@@ -13,7 +12,6 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
-struct _SDL_AudioStream;
 
 namespace host {
 
@@ -28,12 +26,10 @@ public:
     // False once the user has closed the window.
     bool pump(const std::function<void(PcKey)>& type_key);
     void show(const pc::Frame& frame);
-    void play(const std::vector<int16_t>& samples);
     // Sleeps until the frame at virtual time `frame_time` is due on the wall clock.
     void pace(pc::Nanos frame_time);
 
 private:
-    void open_audio();
     void toggle_fullscreen();
 
     SDL_Window* window_ = nullptr;
@@ -41,10 +37,6 @@ private:
     SDL_Texture* texture_ = nullptr;
     int texture_width_ = 0;
     int texture_height_ = 0;
-    uint32_t audio_device_ = 0;
-    _SDL_AudioStream* resampler_ = nullptr;
-    uint32_t device_bytes_per_second_ = 0;
-    std::vector<uint8_t> converted_;
     Pacer pacer_;
 };
 

@@ -1,0 +1,82 @@
+#include "host/audio.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "host/sdl_subsystem.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+// The device queue is held between these two: enough to ride over a late frame, short enough
+// that a key press is heard at once.
+constexpr uint32_t kPrimeMs = 40;
+constexpr uint32_t kMaxQueueMs = 150;
+
+}  // namespace
+
+AudioOutput::AudioOutput() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        give_up(SDL_GetError());
+        return;
+    }
+    initialised_ = true;
+    SDL_AudioSpec wanted{};
+    wanted.freq = 48000;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 512;
+    SDL_AudioSpec got{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (device_ == 0) {
+        give_up(SDL_GetError());
+        return;
+    }
+    resampler_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::kOplSampleRate, got.format, got.channels, got.freq);
+    if (resampler_ == nullptr) {
+        give_up(SDL_GetError());
+        return;
+    }
+    device_bytes_per_second_ = static_cast<uint32_t>(got.freq) * got.channels * (SDL_AUDIO_BITSIZE(got.format) / 8);
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+AudioOutput::~AudioOutput() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (resampler_ != nullptr) SDL_FreeAudioStream(resampler_);
+    if (initialised_) release_sdl_subsystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::give_up(const char* why) {
+    std::fprintf(stderr, "zobravine: no sound: %s\n", why);
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+}
+
+void AudioOutput::play(const std::vector<int16_t>& samples) {
+    if (resampler_ == nullptr || device_ == 0 || samples.empty()) return;
+    SDL_AudioStreamPut(resampler_, samples.data(), static_cast<int>(samples.size() * sizeof(int16_t)));
+    const int available = SDL_AudioStreamAvailable(resampler_);
+    if (available <= 0) return;
+    converted_.resize(static_cast<size_t>(available));
+    const int got = SDL_AudioStreamGet(resampler_, converted_.data(), available);
+    if (got <= 0) return;
+
+    if (SDL_GetQueuedAudioSize(device_) > device_bytes_per_second_ * kMaxQueueMs / 1000) {
+        // The device fell behind the wall clock (or we ran ahead after a rebase): drop the
+        // backlog rather than let the sound lag the picture.
+        SDL_ClearQueuedAudio(device_);
+    }
+    if (SDL_GetQueuedAudioSize(device_) == 0) {
+        // Ran dry: lead with a little silence so that the next frame's samples arrive in time.
+        const std::vector<uint8_t> silence(device_bytes_per_second_ * kPrimeMs / 1000, 0);
+        SDL_QueueAudio(device_, silence.data(), static_cast<uint32_t>(silence.size()));
+    }
+    SDL_QueueAudio(device_, converted_.data(), static_cast<uint32_t>(got));
+}
+
+}  // namespace host

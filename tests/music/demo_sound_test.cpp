@@ -18,7 +18,7 @@ constexpr int kSampleRate = 49716;
 // Space every 40 frames from frame 200 turns the intro's pages and never reaches Escape.
 std::string page_keys() {
     std::string keys = "200:space";
-    for (int frame = 240; frame < kFrames; frame += 40) keys += "," + std::to_string(frame) + ":space";
+    for (int frame = 240; frame < kFrames; frame += 40) keys.append(",").append(std::to_string(frame)).append(":space");
     return keys;
 }
 

@@ -1,0 +1,44 @@
+// One libFuzzer input as a data file handed to a loader on a machine in mode X with the
+// tile-sheet buffer allocated, as the demo has them when its loaders run. A file the loader
+// cannot use must end the run through data_file_error (status 1); anything else the sanitizers
+// report is a fault.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "display/display.h"
+#include "driver/driver.h"
+#include "pc/bios.h"
+#include "pc/machine.h"
+#include "tiles/tiles.h"
+
+inline int fuzz_loader(const uint8_t* data, size_t size, void (*loader)(const char*)) {
+    static pc::Machine machine;
+    static const std::string file = "/tmp/zobravine-fuzz-" + std::to_string(::getpid());
+    machine.bios().set_echo(false);
+    if (FILE* out = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    } else {
+        std::abort();
+    }
+    const int status = machine.run([&] {
+        set_mode_x();
+        tile_sheet_buffer = far_calloc(kTileSheetBufferAllocation, 1);
+        loader(file.c_str());
+        return 0;
+    });
+    if (status != 0 && status != 1) std::abort();
+    if (tile_sheet_buffer) {
+        pc::install_machine(&machine);
+        far_free(tile_sheet_buffer);
+        pc::install_machine(nullptr);
+        tile_sheet_buffer = FarPtr{};
+    }
+    return 0;
+}

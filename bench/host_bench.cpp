@@ -59,7 +59,7 @@ double cpu_seconds() {
 }
 
 // The window at its paced 60 fps: this process's CPU time (user and system) per wall second,
-// the X server's own work not counted. Runs under a private Xvfb.
+// the X server's own work not counted. Runs under a private Xvfb. Arguments as above.
 void BM_WindowCpuPerWallSecond(benchmark::State& state) {
     std::unique_ptr<host_test::Xvfb> x_server;
     try {
@@ -72,6 +72,7 @@ void BM_WindowCpuPerWallSecond(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     host::Options options;
     options.frames = static_cast<uint64_t>(state.range(0));
+    options.machine.adlib = state.range(1) != 0;
     double cpu = 0, wall = 0;
     for (auto _ : state) {
         const double cpu_before = cpu_seconds();
@@ -82,7 +83,13 @@ void BM_WindowCpuPerWallSecond(benchmark::State& state) {
     }
     state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
     state.counters["wall_fps"] = static_cast<double>(state.iterations() * state.range(0)) / wall;
+    state.SetLabel(options.machine.adlib ? "Nuked OPL" : "no card");
 }
-BENCHMARK(BM_WindowCpuPerWallSecond)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_WindowCpuPerWallSecond)
+    ->Args({600, 1})
+    ->Args({600, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -71,6 +71,13 @@ Window::Window() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError() + " (try --headless)");
     }
+    // With no display at all SDL falls back to a driver that draws nowhere; a window nobody
+    // sees, paced to the clock, is no use: say so, unless that driver was asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        release_sdl_subsystem(SDL_INIT_VIDEO);
+        throw std::runtime_error("cannot open a window: no display (try --headless)");
+    }
     const int scale = initial_scale();
     window_ = SDL_CreateWindow("Zobravine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
                                kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -80,9 +80,18 @@ inline ProcessResult run_process(const std::vector<std::string>& arguments, cons
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    environment.insert(environment.end(), extra_environment.begin(), extra_environment.end());
+    // The extra settings take the place of inherited ones of the same name.
+    std::vector<std::string> environment = extra_environment;
+    auto overridden = [&](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        for (const std::string& extra : extra_environment) {
+            if (extra.rfind(name, 0) == 0) return true;
+        }
+        return false;
+    };
+    for (char** entry = environ; *entry; ++entry) {
+        if (!overridden(*entry)) environment.emplace_back(*entry);
+    }
     std::vector<char*> argv, envp;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

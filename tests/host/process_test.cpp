@@ -146,6 +146,21 @@ TEST_F(WindowTest, AWindowedRunPacesToTheClockAndShowsWhatAHeadlessRunShows) {
     EXPECT_TRUE(host_test::read_file(dir / "w.jsonl") == host_test::read_file(dir / "h.jsonl"));
 }
 
+TEST(WindowlessTest, NoDisplayIsOneLineAndStatusOne) {
+    TempDir dir;
+    const ProcessResult result =
+        run_process({kProgram, "--frames", "10"}, dir.path().string(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(result.status, 1);
+    // Only our line counts: the display libraries SDL probes may have their own say.
+    std::vector<std::string> ours;
+    for (const std::string& line : host_test::lines_of(result.err)) {
+        if (line.rfind("zobravine: ", 0) == 0) ours.push_back(line);
+    }
+    ASSERT_EQ(ours.size(), 1u) << result.err;
+    EXPECT_NE(ours[0].find("cannot open a window"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("Test program"), std::string::npos) << "the program ran";
+}
+
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
     TempDir dir;
     const std::string trace = dir / "t.jsonl";

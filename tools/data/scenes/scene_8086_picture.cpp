@@ -114,14 +114,6 @@ void draw_trace(Canvas& c, const std::vector<Point>& points) {
     }
 }
 
-// A round pad with a drilled hole, where a trace ends or changes side.
-void draw_via(Canvas& c, int x, int y) {
-    fill_circle(c, x, y, 5, ink::copper);
-    fill_circle(c, x - 1, y - 1, 3, ink::copper_light);
-    c.set(x - 2, y - 3, ink::copper_shine);
-    fill_circle(c, x, y, 1, ink::copper_dark);
-}
-
 // The 40-pin package, 256 x 128, notch on the left, with a face and its part number.
 constexpr int kChipX = 192, kChipY = 176, kChipW = 256, kChipH = 128;
 constexpr int kPins = 20, kPinPitch = 12, kPinWidth = 7;
@@ -162,16 +154,19 @@ void draw_pins(Canvas& picture, Layer& layer) {
 void draw_body(Canvas& picture, Layer& layer) {
     using namespace ink;
     Canvas& c = layer.canvas();
-    fill_rounded_box(c, kChipX, kChipY, kChipW, kChipH, 4, body_shade);
-    fill_rounded_box(c, kChipX, kChipY, kChipW, kChipH - 4, 4, body);
-    fill_rounded_box(c, kChipX + 1, kChipY + 1, kChipW - 2, 3, 1, body_light);
-    fill_rect(c, kChipX + 1, kChipY + 4, 2, kChipH - 12, body_light);
+    // The outline falls on the package's own tile columns, so the columns beside it stay plain
+    // background.
+    const int x = kChipX + 1, w = kChipW - 2, notch_y = kChipY + kChipH / 2 - 2;
+    fill_rounded_box(c, x, kChipY, w, kChipH, 4, body_shade);
+    fill_rounded_box(c, x, kChipY, w, kChipH - 4, 4, body);
+    fill_rounded_box(c, x + 1, kChipY + 1, w - 2, 3, 1, body_light);
+    fill_rect(c, x + 1, kChipY + 4, 2, kChipH - 12, body_light);
     // The notch at the pin-1 end and the pin-1 dimple.
-    fill_circle(c, kChipX - 1, kChipY + kChipH / 2 - 2, 11, 0);
-    for (int dy = -10; dy <= 10; ++dy) c.set(kChipX + int(std::sqrt(121.0 - dy * dy)), kChipY + kChipH / 2 - 2 + dy, body_shade);
-    fill_circle(c, kChipX + 16, kChipY + kChipH - 20, 5, body_shade);
-    fill_circle(c, kChipX + 17, kChipY + kChipH - 19, 4, body_outline);
-    fill_circle(c, kChipX + 16, kChipY + kChipH - 20, 3, body_shade);
+    fill_circle(c, x - 1, notch_y, 11, 0);
+    for (int dy = -10; dy <= 10; ++dy) c.set(x + int(std::sqrt(121.0 - dy * dy)), notch_y + dy, body_shade);
+    fill_circle(c, x + 16, kChipY + kChipH - 20, 5, body_shade);
+    fill_circle(c, x + 17, kChipY + kChipH - 19, 4, body_outline);
+    fill_circle(c, x + 16, kChipY + kChipH - 20, 3, body_shade);
     layer.lay_on(picture, body_outline);
 }
 
@@ -205,12 +200,88 @@ void draw_markings(Canvas& c) {
     draw_big_text(c, kChipX + (kChipW - width) / 2, kChipY + 86, "8086", scale, {light_grey, body_outline});
 }
 
+// A small friend of the 8086 standing upright: a 16-pin package, pins left and right at the
+// bus's 12-pixel pitch, its name on it and a little face.
+constexpr int kSmallW = 40, kSmallPins = 8;
+int small_pin_y(int top, int j) { return top + 8 + kPinPitch * j; }
+
+void draw_small_chip(Canvas& picture, Layer& layer, int x, int top, std::string_view name) {
+    using namespace ink;
+    Canvas& c = layer.canvas();
+    const int height = kPinPitch * kSmallPins + 4;
+    for (int j = 0; j < kSmallPins; ++j) {
+        const int y = small_pin_y(top, j) - 2;
+        for (int px : {x - 9, x + kSmallW}) {
+            fill_rect(c, px, y, 9, 5, light_grey);
+            fill_rect(c, px, y, 9, 1, white);
+            fill_rect(c, px, y + 4, 9, 1, grey);
+        }
+    }
+    layer.lay_on(picture, dark_grey);
+    fill_rounded_box(c, x, top, kSmallW, height, 3, body_shade);
+    fill_rounded_box(c, x, top, kSmallW, height - 3, 3, body);
+    fill_rect(c, x + 2, top + 1, kSmallW - 4, 2, body_light);
+    fill_circle(c, x + kSmallW / 2, top - 1, 6, 0);
+    layer.lay_on(picture, body_outline);
+    const int cx = x + kSmallW / 2, fy = top + 34;
+    for (int side : {-1, 1}) {
+        fill_ellipse(picture, cx + 7 * side, fy, 3, 4, white);
+        fill_ellipse(picture, cx + 7 * side + 1, fy + 1, 2, 2, black);
+        fill_ellipse(picture, cx + 13 * side, fy + 8, 3, 2, cheek);
+    }
+    for (int dx = -5; dx <= 5; ++dx) picture.set(cx + dx, fy + 9 + (25 - dx * dx) / 10, body_outline);
+    draw_text(picture, cx - 4 * int(name.size()) + 1, top + 62, name, {light_grey, body_outline});
+}
+
+// Six traces from the big chip's pins `first_pin`.. (counting towards the chip's middle,
+// `step` +1 or -1) out to six neighbouring pins of a small chip from its pin `first_j`, each
+// turning at its own height so that none crosses another: the pin nearest the end turns
+// nearest the big chip. `up` says which side they leave.
+void draw_bus(Canvas& picture, Layer& layer, int first_pin, int step, bool up, int chip_top, int first_j,
+              int chip_side_x) {
+    Canvas& c = layer.canvas();
+    constexpr int kTraces = 6, chamfer = 6;
+    for (int t = 0; t < kTraces; ++t) {
+        const int x = pin_centre(first_pin + step * t);
+        const int pad_y = up ? kChipY - 22 : kChipY + kChipH + 21;
+        const int turn_y = small_pin_y(chip_top, first_j + (up ? 5 - t : t));
+        const int out = first_pin + step * t < kPins / 2 ? -1 : 1;  // towards the small chip
+        const int dy = up ? 1 : -1;
+        draw_trace(c, {{x, pad_y}, {x, turn_y + dy * chamfer}, {x + out * chamfer, turn_y}, {chip_side_x, turn_y}});
+    }
+    layer.lay_on(picture, ink::copper_dark);
+}
+
+// "HI!" in a speech bubble beside the face.
+void draw_greeting(Canvas& picture, Layer& layer) {
+    using namespace ink;
+    Canvas& c = layer.canvas();
+    constexpr int x = 466, y = 178, w = 58, h = 30;
+    fill_rounded_box(c, x, y, w, h, 8, white);
+    fill_polygon(c, {{x + 6, y + h - 8}, {x - 14, y + h + 8}, {x + 18, y + h - 2}}, white);
+    fill_rect(c, x + 4, y + h - 3, w - 10, 2, light_grey);
+    layer.lay_on(picture, dark_grey);
+    draw_big_text(picture, x + 7, y + 8, "HI!", 2, {blue, light_grey});
+}
+
 void draw_chip(Canvas& picture) {
     Layer layer;
+    // The small chips stand on tile columns, the lower ones 240 rows (one turn of the gradient)
+    // below the upper ones, so that their tiles are shared.
+    constexpr int top_chip = 64, bottom_chip = top_chip + 240, left_x = 64, right_x = 528;
+    draw_bus(picture, layer, 0, 1, true, top_chip, 0, left_x + kSmallW + 9);
+    draw_bus(picture, layer, kPins - 1, -1, true, top_chip, 0, right_x - 9);
+    draw_bus(picture, layer, 0, 1, false, bottom_chip, 2, left_x + kSmallW + 9);
+    draw_bus(picture, layer, kPins - 1, -1, false, bottom_chip, 2, right_x - 9);
+    draw_small_chip(picture, layer, left_x, top_chip, "ROM");
+    draw_small_chip(picture, layer, right_x, top_chip, "RAM");
+    draw_small_chip(picture, layer, left_x, bottom_chip, "I/O");
+    draw_small_chip(picture, layer, right_x, bottom_chip, "CLK");
     draw_pins(picture, layer);
     draw_body(picture, layer);
     draw_face(picture);
     draw_markings(picture);
+    draw_greeting(picture, layer);
 }
 
 void write_8086(const std::filesystem::path& root) {

@@ -15,7 +15,6 @@ public:
     DataFile& operator=(const DataFile&) = delete;
 
     std::FILE* stream() const { return stream_; }
-    const char* name() const { return name_; }
     [[noreturn]] void fail(const char* fault);
     // Exactly `bytes` bytes, else "is truncated".
     void read(void* out, size_t bytes);

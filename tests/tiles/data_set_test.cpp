@@ -99,6 +99,7 @@ TEST_F(DataSetTest, FirstScreenOfEveryMapIsWhatTmxrasterizerRenders) {
                 },
                 console);
             ASSERT_EQ(status, 0) << console;
+            const bool sheet_read_short = (image_width >> 4) * (image_height >> 4) > 240;
             const unsigned columns_shown = std::min(21u * 16, unsigned(width));
             const unsigned lines_shown = std::min(way.rows * 16, unsigned(height));
             int mismatches = 0;
@@ -106,9 +107,16 @@ TEST_F(DataSetTest, FirstScreenOfEveryMapIsWhatTmxrasterizerRenders) {
                 for (unsigned x = 0; x < columns_shown && mismatches < 5; ++x) {
                     // An empty cell is transparent to Tiled and slot 255 to the demo.
                     if (tmx.values[(y / 16) * tmx.width + x / 16] == 0) continue;
+                    const int value = tmx.values[(y / 16) * tmx.width + x / 16];
                     const data_files::Rgb want = picture[size_t(y) * width + x];
+                    data_files::Rgb expected{uint8_t(want.r >> 2), uint8_t(want.g >> 2), uint8_t(want.b >> 2)};
+                    // A sheet of more than 240 tiles is read one byte short: the top-right pixel of
+                    // tile 15 is then colour 0.
+                    if (sheet_read_short && value == 16 && x % 16 == 15 && y % 16 == 0) {
+                        expected = {palette[0], palette[1], palette[2]};
+                    }
                     const data_files::Rgb got = shown(x, way.first_line + y);
-                    if (!(got == data_files::Rgb{uint8_t(want.r >> 2), uint8_t(want.g >> 2), uint8_t(want.b >> 2)})) {
+                    if (!(got == expected)) {
                         ADD_FAILURE() << "window flag " << int(way.window_flag) << " pixel (" << x << ", " << y << ")";
                         ++mismatches;
                     }

@@ -219,6 +219,40 @@ TEST(RunTest, TheNoteStartsWhenTheTimerInterruptPlaysIt) {
     EXPECT_GT(loud_peak, 1000);
 }
 
+TEST(RunTest, TheOplOptionPicksTheSoundCore) {
+    TempDir dir;
+    std::vector<std::vector<int16_t>> sounds;
+    for (pc::OplCore core : {pc::OplCore::Nuked, pc::OplCore::Mame, pc::OplCore::Woody}) {
+        host::Options options = headless(30);
+        options.machine.opl_core = core;
+        options.wav = dir / "s.wav";
+        ASSERT_EQ(host::run(options, test_program::main), 0);
+        sounds.push_back(host_test::read_wav(options.wav).samples);
+        EXPECT_TRUE(std::any_of(sounds.back().begin(), sounds.back().end(), [](int16_t s) { return s != 0; }));
+    }
+    // The same note from three emulators: as long, never sample for sample the same.
+    EXPECT_EQ(sounds[0].size(), sounds[1].size());
+    EXPECT_EQ(sounds[1].size(), sounds[2].size());
+    EXPECT_NE(sounds[0], sounds[1]);
+    EXPECT_NE(sounds[0], sounds[2]);
+    EXPECT_NE(sounds[1], sounds[2]);
+}
+
+// Asks the far heap for 100 KB and returns 1 when it got them.
+int allocate_100_kb(int, char**) { return far_calloc(100, 1024) ? 1 : 0; }
+
+TEST(RunTest, TheMemoryOptionSizesTheFarHeap) {
+    struct Case {
+        unsigned kb;
+        int got;
+    };
+    for (const Case& c : {Case{64, 0}, Case{99, 0}, Case{101, 1}, Case{512, 1}}) {
+        host::Options options = headless(5);
+        options.machine.far_heap_kb = c.kb;
+        EXPECT_EQ(host::run(options, allocate_100_kb), c.got) << c.kb << " KB";
+    }
+}
+
 TEST(RunTest, AnOutputThatCannotBeWrittenStopsTheRunWithOneLine) {
     TempDir dir;
     host::Options options = headless(200);

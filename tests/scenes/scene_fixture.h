@@ -1,0 +1,260 @@
+// The intro and the 8086 scene on a fresh machine with the sound card: a scratch data folder
+// as the current directory, holding the generated font, window, song and our own small
+// pictures; a per-frame record of what the tests look at; scripted keys; and a reader of the
+// text rows of the play page.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "driver/driver.h"
+#include "music/music.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+#include "scenes/intro.h"
+#include "scenes/scene_8086.h"
+#include "sprites/sprites.h"
+#include "support/bmp_fixture.h"
+#include "support/machine_test.h"
+#include "tiles/tiles.h"
+#include "tiles/tiles_machine.h"
+
+namespace scenes_test {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t kTimerTickInterrupt = 0x1C;
+constexpr uint8_t kBarColour = 251;
+
+// What one frame showed, taken at its hand-over.
+struct SceneFrame {
+    uint64_t number = 0;
+    uint16_t scene_state = 0;
+    uint16_t scene_timer = 0;
+    uint16_t start = 0;
+    uint8_t pan = 0;
+    uint16_t line_compare = 0;
+    bool graphics = false;
+    bool music_hooked = false;
+    std::array<uint8_t, 768> dac{};
+    uint64_t picture = 0;  // a hash of the picture while pictures are wanted
+};
+
+inline uint64_t hash_bytes(const void* data, size_t size, uint64_t hash = 1469598103934665603ull) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// A tile sheet of 32 tiles (256 x 32) with a full 256-entry colour table whose entry i is
+// colour_of(i); tile t's pixel (x, y) is index_of(t, x, y).
+template <class Index, class Colour>
+BmpFixture sheet_fixture(Index index_of, Colour colour_of) {
+    BmpFixture bmp;
+    bmp.width = 256;
+    bmp.height = 32;
+    bmp.colours_used = 256;
+    for (int i = 0; i < 256; ++i) {
+        const std::array<uint8_t, 3> rgb = colour_of(i);  // 8-bit red, green, blue
+        bmp.colour_table.insert(bmp.colour_table.end(), {rgb[2], rgb[1], rgb[0], 0});
+    }
+    bmp.pixels.resize(256 * 32);
+    for (int file_row = 0; file_row < 32; ++file_row) {
+        const int y = 31 - file_row;
+        for (int x = 0; x < 256; ++x) {
+            bmp.pixels[size_t(file_row) * 256 + x] = uint8_t(index_of(16 * (y / 16) + x / 16, x % 16, y % 16));
+        }
+    }
+    return bmp;
+}
+
+inline TmxFixture map_fixture(int width, int height, int first_value) {
+    TmxFixture tmx;
+    tmx.width = width;
+    tmx.height = height;
+    std::vector<int> values;
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) values.push_back(1 + (first_value + c + 3 * r) % 32);
+    }
+    tmx.with_values(values);
+    return tmx;
+}
+
+// The corrupted picture's colours are 4i, 2i, i (8-bit), the turtle's i, 3i, 2i: different
+// tables, so a test can tell which sheet the palette came from.
+inline std::array<uint8_t, 3> corrupted_colour(int i) { return {uint8_t(4 * i), uint8_t(2 * i), uint8_t(i)}; }
+inline std::array<uint8_t, 3> turtle_colour(int i) { return {uint8_t(i), uint8_t(3 * i), uint8_t(2 * i)}; }
+inline std::array<uint8_t, 3> picture_8086_colour(int i) { return {uint8_t(255 - i), uint8_t(i), uint8_t(7 * i)}; }
+
+class SceneTest : public MachineTest {
+protected:
+    SceneTest() : MachineTest(pc::MachineConfig{}) {}
+
+    void SetUp() override {
+        directory_ = fs::temp_directory_path() /
+                     ("zobravine-scenes-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory_);
+        write_data_set(directory_);
+        previous_directory_ = fs::current_path();
+        fs::current_path(directory_);
+        reset_globals();
+        machine.set_picture_wanted(false);
+        machine.set_frame_listener([this](const pc::Frame& frame) { record(frame); });
+    }
+
+    void TearDown() override {
+        machine.set_frame_listener(nullptr);
+        fs::current_path(previous_directory_);
+        fs::remove_all(directory_);
+        tile_sheet_buffer = sprite_slots = music_buffer = FarPtr{};  // they belonged to this machine
+    }
+
+    // The generated font, window and song, an opaque one-frame loading bar in the text white,
+    // and three small pictures: the corrupted one painting indices 0-2 in every tile, the
+    // turtle, and a 40 x 30 map for the 8086 scene.
+    static void write_data_set(const fs::path& root) {
+        fs::create_directories(root / "maps");
+        fs::create_directories(root / "sprites");
+        fs::create_directories(root / "music");
+        const fs::path data = ZOBRAVINE_DATA_DIR;
+        for (const char* name : {"maps/0_font.bmp", "maps/0_win.bmp", "maps/0_win.tmx", "music/atwist.imf"}) {
+            fs::copy_file(data / name, root / name, fs::copy_options::overwrite_existing);
+        }
+        BmpFixture bar;
+        bar.width = bar.height = 8;
+        bar.with_colours(256);
+        bar.pixels.assign(64, kBarColour);
+        bar.write(root / "sprites/loadbar.bmp");
+
+        sheet_fixture([](int t, int x, int y) { return (x + y) % 4 == 3 ? 3 + t : (x + y + t) % 3; },
+                      corrupted_colour)
+            .write(root / "maps/1_corrup.bmp");
+        map_fixture(21, 16, 0).write(root / "maps/1_corrup.tmx");
+        sheet_fixture([](int t, int x, int y) { return 10 + (t + x / 4 + y / 4) % 40; }, turtle_colour)
+            .write(root / "maps/1_turtl.bmp");
+        map_fixture(21, 16, 5).write(root / "maps/1_turtl.tmx");
+        // Rows painted in gradient indices, with a foreground column in 240-249 in every tile.
+        sheet_fixture([](int t, int x, int y) { return x < 12 ? (16 * (t / 16) + y + 5 * t) % 240 : 240 + t % 10; },
+                      picture_8086_colour)
+            .write(root / "maps/2_8086.bmp");
+        map_fixture(40, 30, 0).write(root / "maps/2_8086.tmx");
+    }
+
+    static void reset_globals() {
+        scene_state = scene_timer = scene_phase = 0;
+        scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
+        scroll_x = 0;
+        scroll_y = 0;
+        window_line = 480;
+        std::memset(palette, 0, sizeof palette);
+        cycle_pos = cycle_count = cycle_step = 0;
+        std::memset(map_cells, 0, sizeof map_cells);
+        map_width = map_height = 0;
+        map_cursor = wrap_column = 0;
+        map_y_offset = 0;
+        edge_x = edge_y = last_edge_x = last_edge_y = 0;
+        row_draw_phase = 0;
+        tile_base = scene_tile_base;
+        music_mode = 0;
+        music_pos = music_wait = 0;
+        music_playable = false;
+        tile_sheet_buffer = sprite_slots = music_buffer = FarPtr{};
+    }
+
+    // What the entry point does before the intro: the card test, mode X, the buffers, the
+    // window picture, a cleared palette, the font and the text colours.
+    static void power_on_to_intro() {
+        adlib_detect();
+        start_up();
+        load_window();
+        std::memset(palette, 0, sizeof palette);
+        load_font("maps/0_font.bmp");
+        set_text_colours();
+    }
+
+    // Runs `program` on the machine; a failure in it (a data file error) fails the test.
+    void run(const std::function<void()>& program) {
+        const int status = machine.run([&] {
+            program();
+            return 0;
+        });
+        ASSERT_EQ(status, 0) << machine.bios().console_log();
+    }
+
+    // Types `ascii` at the hand-over of frame `frame`.
+    void press_at(uint64_t frame, uint8_t ascii) { keys_[frame].push_back(ascii); }
+    void set_frame_check(std::function<void(const SceneFrame&)> check) { frame_check_ = std::move(check); }
+
+    // ---- The play page's text rows, read back by matching each 8 x 8 cell against the glyphs
+    // in the font store (the printer copies a glyph's 16 bytes a plane unchanged).
+    std::string text_row(uint16_t row) {
+        std::string text;
+        const uint16_t line = uint16_t(kScreenRows + 8 * row);
+        for (uint16_t column = 0; column < kTextColumns; ++column) {
+            const uint16_t cell = uint16_t(kRowBytes * line + 2 * column);
+            char found = '?';
+            for (int glyph = 0; glyph < 64 && found == '?'; ++glyph) {
+                bool match = true;
+                for (int k = 0; k < 4 && match; ++k) {
+                    const uint8_t* p = machine.vga().plane(k);
+                    for (uint16_t y = 0; y < 8 && match; ++y) {
+                        for (uint16_t j = 0; j < 2 && match; ++j) {
+                            match = p[uint16_t(cell + kRowBytes * y + j)] == p[uint16_t(font_base + 16 * glyph + 2 * y + j)];
+                        }
+                    }
+                }
+                if (match) found = char(32 + glyph);
+            }
+            text += found;
+        }
+        return text;
+    }
+    static std::string intro_line(uint16_t n) { return std::string(intro_text + kIntroLineLength * n, kIntroLineLength); }
+
+    // The colour index of play-page pixel (x, y) in picture coordinates.
+    uint8_t page_pixel(uint16_t x, uint16_t y) {
+        return machine.vga().plane(x & 3)[uint16_t(kRowBytes * (kScreenRows + y) + (x >> 2))];
+    }
+
+    std::vector<SceneFrame> frames;
+
+private:
+    void record(const pc::Frame& frame) {
+        SceneFrame f;
+        f.number = frame.number;
+        f.scene_state = scene_state;
+        f.scene_timer = scene_timer;
+        f.start = frame.start;
+        f.pan = frame.pan;
+        f.line_compare = frame.line_compare;
+        f.graphics = frame.graphics;
+        f.music_hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
+        std::copy(frame.dac, frame.dac + 768, f.dac.begin());
+        if (frame.pixels != nullptr) {
+            f.picture = hash_bytes(frame.pixels, size_t(frame.width) * frame.height * sizeof(uint32_t));
+        }
+        frames.push_back(f);
+        if (frame_check_) frame_check_(f);
+        if (auto keys = keys_.find(frame.number); keys != keys_.end()) {
+            for (uint8_t ascii : keys->second) machine.keyboard().press(ascii, 0);
+        }
+    }
+
+    fs::path directory_;
+    fs::path previous_directory_;
+    std::map<uint64_t, std::vector<uint8_t>> keys_;
+    std::function<void(const SceneFrame&)> frame_check_;
+};
+
+}  // namespace scenes_test

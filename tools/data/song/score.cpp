@@ -81,10 +81,19 @@ void Score::set_instrument(int tick, int channel, const Instrument& instrument) 
     if (channel < kMelodicChannels) {
         instruments_[channel] = &instrument;
         attenuation_[channel] = 0;
+    } else {
+        drum_levels_.emplace_back(static_cast<uint8_t>(0x40 + carrier_slot(channel)), instrument.carrier.level);
     }
 }
 
-void Score::set_drum(int tick, Drum drum, const Operator& sound) { write_operator(*this, tick, drum_slot(drum), sound); }
+void Score::set_drum(int tick, Drum drum, const Operator& sound) {
+    write_operator(*this, tick, drum_slot(drum), sound);
+    drum_levels_.emplace_back(static_cast<uint8_t>(0x40 + drum_slot(drum)), sound.level);
+}
+
+void Score::set_drum_attenuation(int tick, int attenuation) {
+    for (const auto& [reg, level] : drum_levels_) add_if_changed(tick, kSetting, reg, attenuated(level, attenuation));
+}
 
 void Score::set_drum_pitch(int tick, int channel, int midi_note) {
     const OplPitch pitch = opl_pitch(midi_note);

@@ -59,6 +59,8 @@ public:
     // Softens a channel by `attenuation` steps of 0.75 dB from its instrument's level; the
     // carrier only for FM, both operators when additive.
     void set_attenuation(int tick, int channel, int attenuation);
+    // Softens every rhythm sound alike, the kick through its carrier.
+    void set_drum_attenuation(int tick, int attenuation);
     // A note held from `tick` for `length` ticks; its key-off comes before any key-on at the
     // same tick, so a note can follow straight on.
     void note(int channel, int tick, int length, int midi_note);
@@ -87,10 +89,11 @@ private:
     void write_levels(int tick, int channel);
 
     std::vector<Write> writes_;
-    int shadow_[256];
+    int shadow_[256] = {};
     bool shadow_known_[256] = {};
     const Instrument* instruments_[kMelodicChannels] = {};
     int attenuation_[kMelodicChannels] = {};
+    std::vector<std::pair<uint8_t, uint8_t>> drum_levels_;  // 0x40 register, level as set up
     std::vector<std::pair<int, uint8_t>> drum_hits_;  // tick, 0xBD bits
     uint8_t rhythm_base_ = 0x20;
 };

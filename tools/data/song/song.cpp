@@ -314,7 +314,8 @@ public:
 
 private:
     int bar_tick(int bar) const { return tick_ + bar * kTicksPerBar; }
-    void set_levels(int tick, int bass, int lead, int arp, int pad) {
+    void set_levels(int tick, int bass, int lead, int arp, int pad, int drums) {
+        score_.set_drum_attenuation(tick, drums);
         score_.set_attenuation(tick, kBass, bass);
         score_.set_attenuation(tick, kLead, lead);
         score_.set_attenuation(tick, kArp, arp);
@@ -325,7 +326,7 @@ private:
     // them; then the driving bass and a four-to-the-floor kick; the last bar's fill leads into A.
     void intro() {
         const std::vector<Chord> changes = parse_changes(kChangesIntro);
-        set_levels(tick_, 0, 0, 4, 6);
+        set_levels(tick_, 0, 0, 4, 6, 3);
         play_pads(score_, tick_, changes, 16);
         play_arpeggio(score_, tick_, changes, 2, 4);
         play_drums(score_, tick_, 4, kIntroBeat, kIntroBeat, false);
@@ -344,7 +345,7 @@ private:
     void section_a(bool answered, int arp_attenuation, bool lifted = false) {
         const std::vector<Chord> changes = parse_changes(kChangesA);
         score_.set_instrument(tick_, kLead, kReedLead);
-        set_levels(tick_, 0, 0, arp_attenuation, 6);
+        set_levels(tick_, 0, 0, arp_attenuation, 6, lifted ? 0 : 2);
         const std::vector<Step> first(parse_melody(join(kTuneA)));
         play(score_, kLead, tick_, first);
         play(score_, kLead, bar_tick(8), parse_melody(answered ? join(kTuneAAnswer) : join(kTuneAOpening)),
@@ -367,7 +368,7 @@ private:
         const std::vector<Chord> changes = parse_changes(kChangesB);
         const int passes = whole ? 2 : 1;
         score_.set_instrument(tick_, kLead, kGlassLead);
-        set_levels(tick_, 2, 2, 6, 7);
+        set_levels(tick_, 3, 1, 6, 7, 5);
         for (int pass = 0; pass < passes; ++pass) {
             const bool last = pass == passes - 1;
             const std::string tune = join(kTuneB) + (last ? join(kTuneBSecondEnding) : join(kTuneBFirstEnding));
@@ -385,7 +386,7 @@ private:
     void bridge() {
         const std::vector<Chord> changes = parse_changes(kChangesBridge);
         score_.set_instrument(tick_, kLead, kGlassLead);
-        set_levels(tick_, 4, 4, 10, 3);
+        set_levels(tick_, 4, 4, 10, 3, 4);
         play(score_, kLead, tick_, parse_melody(join(kTuneBridge)), 0, 2);
         play_pads(score_, tick_, changes, 16);
         const std::vector<Chord> first(changes.begin(), changes.begin() + 8);
@@ -399,6 +400,7 @@ private:
         for (int beat = 0; beat < 16; ++beat) {
             const int tick = bar_tick(4) + beat * 4 * kTicksPerSixteenth;
             score_.set_attenuation(tick, kLead, 4 - beat / 4);
+            score_.set_drum_attenuation(tick, 4 - beat / 4);
             for (int voice = 0; voice < 3; ++voice) score_.set_attenuation(tick, kPadFirst + voice, 3 - beat / 5);
         }
         tick_ = bar_tick(8);
@@ -409,7 +411,7 @@ private:
     void turnaround() {
         const std::vector<Chord> changes = parse_changes(kChangesTurnaround);
         score_.set_instrument(tick_, kLead, kReedLead);
-        set_levels(tick_, 0, 0, 4, 8);
+        set_levels(tick_, 0, 0, 4, 8, 2);
         play(score_, kLead, tick_, parse_melody(join(kTuneTurnaround)));
         play_pads(score_, tick_, changes, 16);
         play_arpeggio(score_, tick_, changes, 2, 4);

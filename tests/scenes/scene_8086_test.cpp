@@ -1,0 +1,392 @@
+// The 8086 scene on the machine: the path tables, the gradient and its rotation, the runner's
+// phases call by call with its music calls, what it leaves in video memory, and the scene after
+// the restart against the scene after the intro.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "scenes/path.h"
+#include "scenes/scene_fixture.h"
+
+namespace {
+
+using namespace scenes_test;
+
+// ---- The path tables.
+
+TEST(PathTables, FollowTheirFormulasWithinTheirLimits) {
+    for (int i = 0; i < 256; ++i) {
+        const double x = std::floor(160 + 160 * std::sin(2 * M_PI * i / 256));
+        const double y = std::floor(100 + 100 * std::sin(2 * M_PI * i / 128));
+        EXPECT_EQ(path_x[i], std::min(x, 319.0)) << "path_x " << i;
+        EXPECT_EQ(path_y[i], std::min(y, 199.0)) << "path_y " << i;
+    }
+}
+
+TEST(PathTables, HoldTheStatedPoints) {
+    struct Point {
+        int i;
+        uint16_t x, y;
+    };
+    // The ends of the table's range, the only clipped entries, and the points where the scene
+    // starts its path (240) and leaves it (255).
+    for (const Point p : {Point{0, 160, 100}, Point{64, 319, 100}, Point{128, 160, 99}, Point{192, 0, 100},
+                          Point{32, 273, 199}, Point{160, 46, 199}, Point{240, 98, 29}, Point{255, 156, 95}}) {
+        EXPECT_EQ(path_x[p.i], p.x) << "point " << p.i;
+        EXPECT_EQ(path_y[p.i], p.y) << "point " << p.i;
+    }
+    EXPECT_EQ(*std::max_element(path_x, path_x + 256), 319);
+    EXPECT_EQ(*std::max_element(path_y, path_y + 256), 199);
+    EXPECT_EQ(*std::min_element(path_y, path_y + 256), 0);
+}
+
+// ---- The gradient.
+
+struct TellingRow {
+    int entry;
+    uint8_t r, g, b;
+};
+const TellingRow kTellingRows[] = {{66, 4, 23, 40},   {67, 4, 24, 40},    {96, 6, 30, 41},   {128, 11, 48, 45},
+                                   {144, 24, 55, 48}, {160, 56, 61, 53},  {162, 61, 62, 54}, {163, 62, 62, 53},
+                                   {164, 59, 60, 51}, {176, 43, 51, 37},  {200, 23, 40, 20}, {216, 13, 27, 26},
+                                   {232, 6, 25, 37},  {234, 5, 24, 39},   {235, 4, 23, 40}};
+
+TEST(Gradient8086, IsFlatDarkBlueAtItsEndsAndPassesThroughItsTellingRows) {
+    for (int e : {0, 30, 65, 236, 239}) {
+        EXPECT_EQ(gradient_8086[3 * e], 4) << e;
+        EXPECT_EQ(gradient_8086[3 * e + 1], 23) << e;
+        EXPECT_EQ(gradient_8086[3 * e + 2], 40) << e;
+    }
+    for (int e = 0; e <= 66; ++e) ASSERT_TRUE(std::equal(gradient_8086 + 3 * e, gradient_8086 + 3 * e + 3, gradient_8086)) << e;
+    for (int e = 235; e < 240; ++e) ASSERT_TRUE(std::equal(gradient_8086 + 3 * e, gradient_8086 + 3 * e + 3, gradient_8086)) << e;
+    for (const TellingRow& t : kTellingRows) {
+        EXPECT_EQ(gradient_8086[3 * t.entry], t.r) << "entry " << t.entry;
+        EXPECT_EQ(gradient_8086[3 * t.entry + 1], t.g) << "entry " << t.entry;
+        EXPECT_EQ(gradient_8086[3 * t.entry + 2], t.b) << "entry " << t.entry;
+    }
+}
+
+TEST(Gradient8086, RunsSmoothlyBetweenTellingRowsWithoutOvershoot) {
+    for (size_t k = 0; k + 1 < std::size(kTellingRows); ++k) {
+        const int a = kTellingRows[k].entry, b = kTellingRows[k + 1].entry;
+        for (int c = 0; c < 3; ++c) {
+            const int from = gradient_8086[3 * a + c], to = gradient_8086[3 * b + c];
+            int previous = from;
+            for (int e = a; e <= b; ++e) {
+                const int v = gradient_8086[3 * e + c];
+                EXPECT_GE(v, std::min(from, to)) << "entry " << e << ", component " << c;
+                EXPECT_LE(v, std::max(from, to)) << "entry " << e << ", component " << c;
+                EXPECT_LE(std::abs(v - previous), 3) << "entry " << e << ", component " << c;
+                EXPECT_TRUE((to - from) * (v - previous) >= 0) << "entry " << e << " turns back, component " << c;
+                previous = v;
+            }
+        }
+    }
+}
+
+// ---- The rotation.
+
+class RotationTest : public SceneTest, public ::testing::WithParamInterface<std::pair<int16_t, int>> {};
+
+TEST_P(RotationTest, PutsGradientEntryKAtDacEntryRPlusKModulo240) {
+    const auto [scroll, r] = GetParam();
+    run([&] {
+        set_mode_x();
+        outp(kDacWriteIndex, 0);
+        for (int c = 0; c < 768; ++c) outp(kDacData, 0x2A);
+        scroll_y = scroll;
+        rotate_gradient_8086();
+    });
+    const uint8_t* dac = machine.vga().dac();
+    for (int k = 0; k < 240; ++k) {
+        const int entry = (r + k) % 240;
+        ASSERT_TRUE(std::equal(dac + 3 * entry, dac + 3 * entry + 3, gradient_8086 + 3 * k))
+            << "gradient " << k << " at DAC entry " << entry;
+    }
+    EXPECT_TRUE(std::all_of(dac + 3 * 240, dac + 768, [](uint8_t v) { return v == 0x2A; })) << "240-255 untouched";
+}
+
+// -240 is the view at video row 0 (r 16), 0 the plain order, -41 the lowest view of the path
+// (r 215); a low byte of 240 or more wraps round the 240 colours.
+INSTANTIATE_TEST_SUITE_P(ScrollY, RotationTest,
+                         ::testing::Values(std::make_pair(int16_t(-240), 16), std::make_pair(int16_t(0), 0),
+                                           std::make_pair(int16_t(-41), 215), std::make_pair(int16_t(16), 16),
+                                           std::make_pair(int16_t(250), 10)));
+
+// ---- The runner, call by call.
+
+// What one runner call did.
+struct Call {
+    uint16_t timer = 0;
+    uint16_t phase = 0;  // after the call
+    uint16_t frames = 0;
+    uint16_t music_ticks = 0;  // steps of the player, while the music is off the interrupt
+    bool hooked = false;       // after the call
+    uint16_t point = 0, laps = 0;
+    uint16_t scroll_x = 0;
+    int16_t scroll_y = 0;
+    std::array<uint8_t, 768> dac{};
+    bool operator==(const Call&) const = default;
+};
+
+class Scene8086Test : public SceneTest {
+protected:
+    // A song of one register write a tick, so that music_pos counts the ticks played.
+    static void write_counting_song() {
+        std::ofstream song("music/atwist.imf", std::ios::binary);
+        for (uint16_t k = 0; k < kMusicReadSize / 4; ++k) {
+            const char record[4] = {char(0xA0), char(k), 1, 0};
+            song.write(record, sizeof record);
+        }
+    }
+
+    // The window over the screen and the song on the timer interrupt, as the intro leaves them.
+    static void close_window_as_the_intro_does() {
+        music_load("music/atwist.imf");
+        music_hook();
+        window_line = 0;
+        apply_window_line();
+        scroll_x = 0;
+        scroll_y = -240;
+        present_frame();
+    }
+
+    // States 1 and 2 as the sequencer runs them.
+    std::vector<Call> run_scene() {
+        std::vector<Call> calls;
+        scene_state = 1;
+        load_8086();
+        ++scene_state;
+        loaded_dac.assign(machine.vga().dac(), machine.vga().dac() + 768);
+        while (scene_state == 2 && calls.size() < 1100) {
+            Call call;
+            call.timer = scene_timer;
+            const size_t frames_before = frames.size();
+            const uint16_t pos_before = music_pos;
+            run_8086();
+            call.phase = scene_phase;
+            call.frames = uint16_t(frames.size() - frames_before);
+            call.music_ticks = uint16_t((music_pos - pos_before) / 3);
+            call.hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
+            call.point = scene_var1;
+            call.laps = scene_var2;
+            call.scroll_x = scroll_x;
+            call.scroll_y = scroll_y;
+            std::copy(machine.vga().dac(), machine.vga().dac() + 768, call.dac.begin());
+            calls.push_back(call);
+            if (call.timer == 997) window_after_return = window_area_bytes();
+            if (call.timer == 997) page_after_return = page_bytes();
+        }
+        return calls;
+    }
+
+    std::vector<uint8_t> window_area_bytes() {
+        std::vector<uint8_t> bytes;
+        for (int k = 0; k < 4; ++k) bytes.insert(bytes.end(), machine.vga().plane(k), machine.vga().plane(k) + play_page);
+        return bytes;
+    }
+    std::vector<uint8_t> page_bytes() {
+        std::vector<uint8_t> bytes;
+        for (uint16_t y = 0; y < 240; ++y) {
+            for (uint16_t x = 0; x < 320; ++x) bytes.push_back(page_pixel(x, y));
+        }
+        return bytes;
+    }
+
+    // The fixture picture's pixel (x, y): map cell (c, r) is tile (c + 3r) mod 32, whose first
+    // 12 columns carry gradient indices and the rest 240 + tile mod 10.
+    static uint8_t picture_pixel(int x, int y) {
+        const int t = (x / 16 + 3 * (y / 16)) % 32;
+        return uint8_t(x % 16 < 12 ? (16 * (t / 16) + y % 16 + 5 * t) % 240 : 240 + t % 10);
+    }
+
+    // The DAC with the gradient rotated by r over entries 0-239.
+    static bool shows_rotation(const std::array<uint8_t, 768>& dac, int r) {
+        for (int k = 0; k < 240; ++k) {
+            const int entry = (r + k) % 240;
+            if (!std::equal(dac.begin() + 3 * entry, dac.begin() + 3 * entry + 3, gradient_8086 + 3 * k)) return false;
+        }
+        return true;
+    }
+
+    std::vector<uint8_t> loaded_dac;
+    std::vector<uint8_t> window_after_return;
+    std::vector<uint8_t> page_after_return;
+};
+
+uint16_t phase_after(uint16_t c) { return c < 70 ? 0 : c < 119 ? 1 : c < 902 ? 2 : c < 997 ? 3 : 4; }
+
+// The view after call c: at rest on the play page, the approach to point 240 (98, 29) in steps
+// of 2 and 1, the path from point 240 on, the return from point 255 (156, 95), the play page
+// again, and the closed window.
+std::pair<uint16_t, int16_t> view_after(uint16_t c) {
+    const auto row = [](int v) { return int16_t(v - 240); };
+    if (c < 70) return {0, 0};
+    if (c < 119) return {uint16_t(2 * (c - 69)), row(std::min(29, c - 69))};
+    if (c < 902) {
+        const int p = (240 + c - 119) % 256;
+        return {path_x[p], row(path_y[p])};
+    }
+    if (c < 997) return {uint16_t(std::max(0, 156 - 2 * (c - 901))), row(95 - (c - 901))};
+    if (c < 1061) return {0, 0};
+    return {0, -240};
+}
+
+TEST_F(Scene8086Test, LoaderDrawsThePictureFromTileRow15UnderTheWindowWithRotation16) {
+    run([&] {
+        power_on_to_intro();
+        close_window_as_the_intro_does();
+        scene_state = 1;
+        scene_phase = 1;  // as the credits leave it
+        load_8086();
+    });
+    EXPECT_EQ(scene_var1, 240);
+    EXPECT_EQ(scene_var2, 0);
+    EXPECT_EQ(scene_phase, 0);
+    EXPECT_EQ(scene_timer, 0);
+    EXPECT_EQ(scroll_x, 0);
+    EXPECT_EQ(scroll_y, 16);
+    EXPECT_EQ(map_y_offset, 240);
+    EXPECT_EQ(window_line, 0) << "the loader runs under the closed window";
+    for (uint16_t y = 0; y < 240; ++y) {
+        for (uint16_t x = 0; x < 320; ++x) ASSERT_EQ(page_pixel(x, y), picture_pixel(x, 240 + y)) << x << ", " << y;
+    }
+    std::array<uint8_t, 768> dac;
+    std::copy(machine.vga().dac(), machine.vga().dac() + 768, dac.begin());
+    EXPECT_TRUE(shows_rotation(dac, 16));
+    for (int i = 240; i < 256; ++i) {
+        EXPECT_EQ(dac[3 * i], picture_8086_colour(i)[0] >> 2) << "entry " << i;
+        EXPECT_EQ(dac[3 * i + 2], picture_8086_colour(i)[2] >> 2) << "entry " << i;
+    }
+}
+
+TEST_F(Scene8086Test, MovesTheViewAndCallsTheMusicInItsPhasesOnTheirCalls) {
+    write_counting_song();
+    std::vector<Call> calls;
+    run([&] {
+        power_on_to_intro();
+        close_window_as_the_intro_does();
+        calls = run_scene();
+    });
+    ASSERT_EQ(calls.size(), 1062u) << "close limit 1000: 1062 calls";
+    EXPECT_EQ(scene_state, 3);
+    for (uint16_t c = 0; c < calls.size(); ++c) {
+        const Call& call = calls[c];
+        ASSERT_EQ(call.timer, c);
+        EXPECT_EQ(call.phase, phase_after(c)) << "call " << c;
+        // Calls 70 and 997 present once more in their phase block, 1061 in the closed window's step.
+        EXPECT_EQ(call.frames, c == 70 || c == 997 || c == 1061 ? 2 : 1) << "call " << c;
+        EXPECT_EQ(call.hooked, c < 70 || c >= 997) << "call " << c;
+        EXPECT_EQ(std::make_pair(call.scroll_x, call.scroll_y), view_after(c)) << "call " << c;
+        if (c > 70 && c < 997) {
+            EXPECT_EQ(call.music_ticks, c == 119 || c == 902 ? 2 : 1) << "call " << c;
+        }
+    }
+    // Call 119 places the view at point 240 and moves on to 241; the fourth lap ends at 902.
+    EXPECT_EQ(calls[118].point, 240);
+    EXPECT_EQ(calls[119].point, 241);
+    EXPECT_EQ(calls[134].laps, 1);
+    EXPECT_EQ(calls[134].point, 0);
+    EXPECT_EQ(calls[901].laps, 3);
+    EXPECT_EQ(calls[902].laps, 4);
+    EXPECT_EQ(calls[902].point, 0);
+}
+
+TEST_F(Scene8086Test, RotatesTheGradientWithTheViewOnEveryMovingCall) {
+    std::vector<Call> calls;
+    run([&] {
+        power_on_to_intro();
+        close_window_as_the_intro_does();
+        calls = run_scene();
+    });
+    ASSERT_EQ(calls.size(), 1062u);
+    const auto rotation_of = [](int16_t scroll) { return int(uint8_t(scroll)); };
+    for (uint16_t c = 0; c < calls.size(); ++c) {
+        // The approach and the path rotate for the view of the call before; the return for its
+        // own; at rest, and after the return, the last rotation stays.
+        int r = 16;
+        if (c > 70 && c < 902) r = rotation_of(calls[c - 1].scroll_y);
+        if (c >= 902 && c <= 996) r = rotation_of(calls[c].scroll_y);
+        ASSERT_TRUE(shows_rotation(calls[c].dac, r)) << "call " << c << ", rotation " << r;
+        ASSERT_TRUE(std::equal(calls[c].dac.begin() + 720, calls[c].dac.end(), loaded_dac.begin() + 720))
+            << "call " << c << ": entries 240-255 as loaded";
+    }
+}
+
+TEST_F(Scene8086Test, RedrawsThePlayPageFromTheTopAndTheWindowPictureOnTheReturn) {
+    std::vector<uint8_t> window_picture;
+    std::vector<Call> calls;
+    run([&] {
+        power_on_to_intro();
+        window_picture = window_area_bytes();
+        close_window_as_the_intro_does();
+        calls = run_scene();
+    });
+    ASSERT_EQ(calls.size(), 1062u);
+    ASSERT_FALSE(window_after_return.empty());
+    EXPECT_TRUE(window_after_return == window_picture) << "the window picture is back in the window area";
+    for (uint16_t y = 0; y < 240; ++y) {
+        for (uint16_t x = 0; x < 320; ++x) {
+            ASSERT_EQ(page_after_return[size_t(y) * 320 + x], picture_pixel(x, y)) << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(map_y_offset, 0);
+    EXPECT_EQ(scene_phase, 4);
+}
+
+TEST_F(Scene8086Test, RunsAfterTheRestartExactlyAsAfterTheIntro) {
+    press_at(400, ' ');
+    press_at(800, ' ');
+    std::vector<Call> after_intro, after_restart;
+    size_t first_scene_frame = 0, first_end = 0, second_scene_frame = 0, second_end = 0;
+    run([&] {
+        power_on_to_intro();
+        run_intro();
+        machine.set_picture_wanted(true);
+        first_scene_frame = frames.size();
+        after_intro = run_scene();
+        first_end = frames.size();
+        // What the credits leave behind, then the restart state.
+        scene_phase = 1;
+        scene_var1 = 17;
+        scene_var2 = 3;
+        scene_var3 = scene_var4 = 9;
+        scroll_x = 123;
+        scroll_y = -77;
+        scene_state = kRestartState;
+        restart_sequence();
+        ASSERT_EQ(scene_state, 1);
+        second_scene_frame = frames.size();
+        after_restart = run_scene();
+        second_end = frames.size();
+    });
+    ASSERT_EQ(after_intro.size(), 1062u);
+    ASSERT_EQ(after_restart.size(), after_intro.size());
+    for (size_t c = 0; c < after_intro.size(); ++c) {
+        Call a = after_intro[c], b = after_restart[c];
+        a.music_ticks = b.music_ticks = 0;  // the song is further on the second time
+        ASSERT_TRUE(a == b) << "call " << c;
+    }
+    ASSERT_EQ(second_end - second_scene_frame, first_end - first_scene_frame);
+    for (size_t k = 0; k < second_end - second_scene_frame; ++k) {
+        const SceneFrame& a = frames[first_scene_frame + k];
+        const SceneFrame& b = frames[second_scene_frame + k];
+        ASSERT_EQ(a.line_compare, b.line_compare) << "frame " << k;
+        ASSERT_EQ(a.dac, b.dac) << "frame " << k;
+        // Under the closed window the view above the split shows nothing: the first frame still
+        // has the start address of what came before (the intro's window area, the restart's play
+        // page).
+        if (a.line_compare != 0) {
+            ASSERT_EQ(a.start, b.start) << "frame " << k;
+            ASSERT_EQ(a.pan, b.pan) << "frame " << k;
+        }
+        // While the window is on screen the intro's "LOADING" is still on it the first time.
+        if (a.line_compare == 480) {
+            ASSERT_EQ(a.picture, b.picture) << "frame " << k;
+        }
+    }
+}
+
+}  // namespace

@@ -119,174 +119,204 @@ void write_corrupted(const std::filesystem::path& root) {
 // The turtle: a smiling turtle walking over a meadow under a calm sky.
 
 struct TurtleInks {
-    uint8_t sky, sky_count;
+    uint8_t sky;        // 6 shades, top of the sky first
     uint8_t cloud_shade, cloud;
     uint8_t sun;        // 3 shades
     uint8_t hill;       // 2 shades
-    uint8_t grass;      // 4 shades
+    uint8_t grass;      // 4 shades, darkest first
     uint8_t petal, flower_heart;
     uint8_t shell;      // 6 shades, darkest first
     uint8_t skin;       // 6 shades
     uint8_t cheek;
 };
+constexpr int kSkyShades = 6;
 
-// Shade `first + k` of a ramp of `count` for a light level `t` in 0..1, dithered 2 x 2.
-uint8_t lit(uint8_t first, int count, double t, int x, int y) { return dithered_shade(first, count, t, Bayer::two, x, y); }
-
-// Light falling from the upper left onto a dome of radii (rx, ry) at (cx, cy).
-double dome_light(int x, int y, int cx, int cy, double rx, double ry) {
+// Light falling from the upper left onto a ball of radii (rx, ry) at (cx, cy), 0..1.
+double ball_light(int x, int y, double cx, double cy, double rx, double ry) {
     const double nx = (x - cx) / rx, ny = (y - cy) / ry;
     const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
-    const double l = -0.45 * nx - 0.6 * ny + 0.66 * nz;
-    return std::clamp(0.15 + 0.85 * l, 0.0, 1.0);
+    return std::clamp(0.2 + 0.8 * (-0.45 * nx - 0.6 * ny + 0.66 * nz), 0.0, 1.0);
 }
 
+// Flat bands of a ramp for a light level: pixel art shades in steps, it does not blend.
+uint8_t band(uint8_t first, int count, double t) {
+    return uint8_t(first + std::clamp(int(t * count), 0, count - 1));
+}
+
+constexpr int kHorizon = 168, kGround = 174;
+
 void draw_sky(Canvas& c, const TurtleInks& k) {
-    constexpr int horizon = 168;
-    fill_vertical_gradient(c, 0, 0, kMapWidth, horizon, k.sky, k.sky_count, Bayer::four);
-    // The sun, top right, with a soft ring.
-    fill_circle(c, 266, 46, 25, uint8_t(k.sky + k.sky_count - 1));
+    fill_vertical_gradient(c, 0, 0, kMapWidth, kHorizon, k.sky, kSkyShades, Bayer::four);
+    const uint8_t haze = uint8_t(k.sky + kSkyShades - 1);
+    // The sun, top right, in a ring of haze.
+    fill_circle(c, 266, 46, 25, haze);
     fill_circle(c, 266, 46, 21, k.sun);
-    fill_circle(c, 266, 46, 19, uint8_t(k.sun + 1));
-    fill_circle(c, 262, 42, 12, uint8_t(k.sun + 2));
-    // Two clouds of overlapping puffs, flat-bottomed, shaded underneath.
+    fill_circle(c, 265, 45, 18, uint8_t(k.sun + 1));
+    fill_circle(c, 261, 41, 10, uint8_t(k.sun + 2));
+    // Clouds: overlapping puffs cut off flat at their base, shaded on their undersides.
     auto cloud = [&](int x, int y, int size) {
-        const int puffs[5][3] = {{0, 0, 10}, {13, -6, 13}, {28, -2, 11}, {40, 2, 8}, {-10, 3, 7}};
-        for (auto [dx, dy, r] : puffs) fill_circle(c, x + dx * size / 10, y + dy * size / 10, r * size / 10, k.cloud_shade);
-        for (auto [dx, dy, r] : puffs) fill_circle(c, x + dx * size / 10 - 1, y + dy * size / 10 - 2, r * size / 10 - 1, k.cloud);
-        fill_rect(c, x - 18 * size / 10, y + 8 * size / 10, 64 * size / 10, 10, uint8_t(k.sky + k.sky_count - 1));
+        static constexpr int puffs[5][3] = {{0, 0, 10}, {13, -6, 13}, {28, -2, 11}, {40, 2, 8}, {-10, 3, 7}};
+        const int base = y + 6 * size / 10;
+        Canvas puff(kMapWidth, kMapHeight, 0);
+        for (auto [dx, dy, r] : puffs) fill_circle(puff, x + dx * size / 10, y + dy * size / 10, r * size / 10, 1);
+        for (auto [dx, dy, r] : puffs) fill_circle(puff, x + dx * size / 10 - 2, y + dy * size / 10 - 3, r * size / 10 - 2, 2);
+        for (int py = 0; py <= base; ++py)
+            for (int px = 0; px < kMapWidth; ++px)
+                if (puff.at(px, py)) c.set(px, py, puff.at(px, py) == 2 && py < base - 2 ? k.cloud : k.cloud_shade);
     };
     cloud(60, 48, 10);
-    cloud(176, 84, 7);
-    // Far hills: one long, low wave.
+    cloud(184, 88, 8);
+    // Far hills: one long, low wave, lit along its crest.
     for (int x = 0; x < kMapWidth; ++x) {
-        const int top = horizon - 16 + int(std::lround(7 * std::sin(x / 34.0) + 4 * std::sin(x / 13.0 + 1)));
-        fill_rect(c, x, top, 1, horizon + 8 - top, k.hill);
+        const int top = kHorizon - 16 + int(std::lround(7 * std::sin(x / 34.0) + 4 * std::sin(x / 13.0 + 1)));
+        fill_rect(c, x, top, 1, kGround - top, k.hill);
         fill_rect(c, x, top, 1, 2, uint8_t(k.hill + 1));
     }
 }
 
 void draw_meadow(Canvas& c, const TurtleInks& k) {
-    constexpr int top = 172;
-    fill_vertical_gradient(c, 0, top, kMapWidth, kMapHeight - top, uint8_t(k.grass + 1), 3, Bayer::four);
-    fill_rect(c, 0, top, kMapWidth, 2, uint8_t(k.grass + 3));
-    // Grass tufts and flowers in a 48-pixel repeat, so the ground costs few tiles.
+    fill_vertical_gradient(c, 0, kGround, kMapWidth, kMapHeight - kGround, uint8_t(k.grass + 1), 3, Bayer::four);
+    fill_rect(c, 0, kGround, kMapWidth, 2, uint8_t(k.grass + 3));
+    // Grass tufts and daisies in a 48-pixel repeat, so that the ground costs few tiles.
     for (int x0 = 0; x0 < kMapWidth; x0 += 48) {
-        for (auto [dx, y] : {std::pair{6, 196}, std::pair{30, 222}, std::pair{18, 246}}) {
+        for (auto [dx, y] : {std::pair{6, 198}, std::pair{30, 224}, std::pair{18, 250}}) {
             draw_line(c, {x0 + dx, y}, {x0 + dx - 2, y - 5}, uint8_t(k.grass + 3));
             draw_line(c, {x0 + dx + 2, y}, {x0 + dx + 2, y - 6}, uint8_t(k.grass + 3));
             draw_line(c, {x0 + dx + 4, y}, {x0 + dx + 6, y - 4}, uint8_t(k.grass + 3));
-            c.set(x0 + dx + 2, y + 1, k.grass);
         }
-        const int fx = x0 + 40, fy = 208;
+        const int fx = x0 + 40, fy = 210;
         for (auto [dx, dy] : {std::pair{0, -2}, std::pair{2, 0}, std::pair{0, 2}, std::pair{-2, 0}}) {
             fill_circle(c, fx + dx, fy + dy, 1, k.petal);
         }
         c.set(fx, fy, k.flower_heart);
+        c.set(fx + 1, fy + 4, k.grass);
     }
 }
 
-void draw_turtle(Canvas& picture, const TurtleInks& k) {
-    constexpr uint8_t clear = 255;  // no part of the turtle uses the text black
-    const uint8_t skin_dark = k.skin, shell_dark = k.shell;
-    // Legs, tail, neck and head first, outlined in the skin's darkest shade.
-    Canvas skin(kMapWidth, kMapHeight, clear);
-    const int scx = 150, scy = 172;  // the shell's centre on its rim
-    auto leg = [&](int x, int y, bool far) {
-        for (int py = y; py < y + 26; ++py) {
-            for (int px = x; px < x + 18; ++px) {
-                const double t = far ? 0.2 : 0.75 - 0.5 * (px - x) / 18.0;
-                skin.set(px, py, lit(uint8_t(k.skin + 1), 5, t, px, py));
+// The turtle walks to the right. Skin and shell are each drawn on a layer of their own and
+// outlined in their ramp's darkest shade.
+constexpr uint8_t kClear = 255;  // no part of the turtle picture uses the text black
+constexpr int kShellX = 148, kShellY = 170;  // the dome's centre, on its rim
+constexpr double kShellRx = 64, kShellRy = 54;
+
+void draw_skin(Canvas& picture, const TurtleInks& k) {
+    Canvas skin(kMapWidth, kMapHeight, kClear);
+    const uint8_t dark = k.skin;
+    // Four stubby legs: the far pair in shadow, the near pair lit from the left.
+    auto leg = [&](int x, bool far) {
+        const int top = 168, bottom = 204 - (far ? 3 : 0);
+        for (int y = top; y <= bottom; ++y) {
+            for (int px = x; px < x + 20; ++px) {
+                if (y > bottom - 6 && (px == x || px == x + 19) && y == bottom) continue;
+                const double t = far ? 0.25 : 0.85 - 0.7 * (px - x) / 19.0;
+                skin.set(px, y, band(uint8_t(k.skin + 1), 5, t));
             }
         }
-        fill_rounded_box(skin, x - 2, y + 20, 22, 8, 3, uint8_t(k.skin + (far ? 1 : 2)));
-        for (int toe = 0; toe < 3; ++toe) skin.set(x + 3 + 6 * toe, y + 26, skin_dark);
+        fill_rounded_box(skin, x - 2, bottom - 6, 24, 8, 4, uint8_t(k.skin + (far ? 1 : 2)));
+        for (int toe = 0; toe < 3; ++toe) skin.set(x + 4 + 6 * toe, bottom + 1, dark);
     };
-    leg(122, 176, true);
-    leg(202, 176, true);
-    // Fill the rounded corners the leg loop left square.
-    leg(98, 180, false);
-    leg(178, 180, false);
-    fill_polygon(skin, {{96, 172}, {74, 184}, {98, 184}}, uint8_t(k.skin + 3));
-    // Neck and head: the head a lit ball, the neck a lit band reaching out of the shell.
-    for (int y = 140; y < 186; ++y) {
-        for (int x = 196; x < 262; ++x) {
-            const bool in_head = std::hypot(x - 236.0, (y - 146.0) * 1.1) <= 23;
-            const bool in_neck = x < 232 && y > 150 + (232 - x) / 6 && y < 180 - (x - 196) / 4;
-            if (in_head || in_neck) skin.set(x, y, lit(uint8_t(k.skin + 1), 5, dome_light(x, y, 236, 146, 26, 26), x, y));
+    leg(114, true);
+    leg(194, true);
+    leg(92, false);
+    leg(172, false);
+    // The tail, a small wedge.
+    fill_polygon(skin, {{94, 166}, {70, 178}, {96, 180}}, uint8_t(k.skin + 3));
+    // Neck and head: a lit ball of a head on a neck stretched out of the shell.
+    constexpr double hx = 236, hy = 140, hr = 24;
+    for (int y = 112; y < 186; ++y) {
+        for (int x = 190; x < 264; ++x) {
+            const bool head = std::hypot(x - hx, (y - hy) * 1.1) <= hr;
+            const bool neck = x < 232 && y > 146 + (232 - x) / 5 && y < 178 - (x - 190) / 5;
+            if (head) skin.set(x, y, band(uint8_t(k.skin + 1), 5, ball_light(x, y, hx, hy, hr, hr / 1.1)));
+            else if (neck) skin.set(x, y, band(uint8_t(k.skin + 1), 5, 0.45 - 0.5 * (y - 160) / 20.0));
         }
     }
-    add_outline(skin, clear, skin_dark);
-    picture.blit(skin, 0, 0, clear);
+    add_outline(skin, kClear, dark);
+    picture.blit(skin, 0, 0, kClear);
+}
 
-    // The shell: a lit dome of plates, their seams in the shell's dark, over a lighter rim.
-    Canvas shell(kMapWidth, kMapHeight, clear);
-    constexpr double rx = 64, ry = 54;
-    static constexpr Point centres[] = {{116, 142}, {150, 128}, {184, 142}, {94, 164}, {130, 160}, {170, 160}, {206, 164}};
-    for (int y = scy - int(ry); y <= scy; ++y) {
-        for (int x = scx - int(rx); x <= scx + int(rx); ++x) {
-            const double nx = (x - scx) / rx, ny = (y - scy) / ry;
+void draw_shell(Canvas& picture, const TurtleInks& k) {
+    Canvas shell(kMapWidth, kMapHeight, kClear);
+    // The dome's plates are the cells of these centres; their seams run where two are nearly
+    // equally near.
+    static constexpr Point centres[] = {{114, 140}, {148, 126}, {182, 140}, {92, 162}, {128, 158}, {168, 158}, {204, 162}};
+    const uint8_t seam = uint8_t(k.shell + 1);
+    for (int y = kShellY - int(kShellRy); y <= kShellY; ++y) {
+        for (int x = kShellX - int(kShellRx); x <= kShellX + int(kShellRx); ++x) {
+            const double nx = (x - kShellX) / kShellRx, ny = (y - kShellY) / kShellRy;
             if (nx * nx + ny * ny > 1) continue;
             double d1 = 1e9, d2 = 1e9;
             for (Point p : centres) {
                 const double d = std::hypot(x - p.x, (y - p.y) * 1.2);
                 if (d < d1) { d2 = d1; d1 = d; } else if (d < d2) { d2 = d; }
             }
-            const double light = dome_light(x, y, scx, scy, rx, ry);
-            if (d2 - d1 < 3) {
-                shell.set(x, y, uint8_t(k.shell + 1));
-            } else {
-                // Plates are bevelled: darker towards their seams, lit in their middles.
-                const double plate = std::min(1.0, (d2 - d1 - 3) / 10);
-                shell.set(x, y, lit(uint8_t(k.shell + 2), 4, light * (0.55 + 0.45 * plate), x, y));
-            }
+            const double gap = d2 - d1;
+            if (gap < 2.5) { shell.set(x, y, seam); continue; }
+            // Each plate is a low dome of its own: lit in its middle, a step darker at its edge.
+            const double light = ball_light(x, y, kShellX, kShellY + 4, kShellRx, kShellRy + 4);
+            shell.set(x, y, band(uint8_t(k.shell + 2), 4, 0.8 * light - (gap < 6 ? 0.2 : 0)));
         }
     }
-    // The rim: a band of small plates round the bottom of the dome.
-    for (int y = scy - 4; y <= scy + 7; ++y) {
-        for (int x = scx - int(rx) - 4; x <= scx + int(rx) + 4; ++x) {
-            const double nx = (x - scx) / (rx + 4.5);
-            if (std::fabs(nx) > 1) continue;
-            const int end = int((rx + 4.5) * std::sqrt(1 - nx * nx));
-            (void)end;
-            const bool seam = (x - scx + 200) % 16 == 0;
-            shell.set(x, y, seam ? uint8_t(k.shell + 1) : y < scy + 1 ? uint8_t(k.shell + 5) : uint8_t(k.shell + 4));
+    // A gleam on the upper left of the dome.
+    for (int a = 0; a <= 30; ++a) {
+        const double t = (200 + a) * 3.14159265358979 / 180;
+        shell.set(kShellX + int(std::lround((kShellRx - 8) * std::cos(t))), kShellY + int(std::lround((kShellRy - 8) * std::sin(t))),
+                  uint8_t(k.shell + 5));
+    }
+    // The rim: a band of small plates round the dome's foot, lit along its top edge.
+    for (int y = kShellY - 3; y <= kShellY + 8; ++y) {
+        const double half = kShellRx + 6 - std::max(0, y - (kShellY + 4)) * 1.5;
+        for (int x = kShellX - int(half); x <= kShellX + int(half); ++x) {
+            const bool joint = (x - kShellX + 400) % 16 == 0 && y > kShellY - 2;
+            shell.set(x, y, joint ? seam : y < kShellY ? uint8_t(k.shell + 5) : y < kShellY + 5 ? uint8_t(k.shell + 4)
+                                                                                                  : uint8_t(k.shell + 3));
         }
     }
-    add_outline(shell, clear, shell_dark);
-    picture.blit(shell, 0, 0, clear);
+    add_outline(shell, kClear, k.shell);
+    picture.blit(shell, 0, 0, kClear);
+}
 
-    // The face: a big eye with its highlight, a smile, a rosy cheek.
-    fill_ellipse(picture, 242, 140, 5, 6, skin_dark);
-    fill_circle(picture, 240, 138, 2, k.cloud);
-    picture.set(244, 143, k.cloud);
-    for (int x = 236; x <= 254; ++x) {
-        const double t = (x - 245) / 9.0;
-        picture.set(x, 156 + int(std::lround(4 * (1 - t * t))) - 3, skin_dark);
+void draw_face(Canvas& picture, const TurtleInks& k) {
+    const uint8_t dark = k.skin;
+    // A big round eye with two highlights, looking ahead.
+    fill_ellipse(picture, 243, 134, 6, 7, dark);
+    fill_circle(picture, 241, 131, 2, k.cloud);
+    picture.set(246, 138, k.cloud);
+    // A wide smile ending in a dimple, and a rosy cheek.
+    for (int x = 238; x <= 256; ++x) {
+        const double t = (x - 247) / 9.0;
+        picture.set(x, 148 + int(std::lround(4 * (1 - t * t))), dark);
     }
-    fill_ellipse(picture, 232, 152, 5, 3, k.cheek);
+    picture.set(237, 151, dark);
+    picture.set(237, 150, dark);
+    fill_ellipse(picture, 231, 148, 5, 3, k.cheek);
+    // A nostril.
+    picture.set(257, 138, uint8_t(k.skin + 1));
 }
 
 void write_turtle(const std::filesystem::path& root) {
     Palette palette;
     TurtleInks k{};
-    k.sky_count = 6;
-    k.sky = palette.add(linear_ramp({26, 40, 60}, {50, 58, 62}, 6));
-    k.cloud_shade = palette.add({{47, 54, 62}});
+    k.sky = palette.add(linear_ramp({24, 38, 60}, {50, 58, 62}, kSkyShades));
+    k.cloud_shade = palette.add({{46, 53, 62}});
     k.cloud = palette.add({{63, 63, 63}});
-    k.sun = palette.add({{63, 50, 16}, {63, 57, 24}, {63, 62, 42}});
+    k.sun = palette.add({{63, 48, 14}, {63, 56, 24}, {63, 62, 44}});
     k.hill = palette.add({{30, 48, 40}, {38, 54, 44}});
     k.grass = palette.add(hue_shifted_ramp({.hue = 105, .saturation = 0.6, .dark = 0.2, .light = 0.6}, 4));
     k.petal = palette.add({{63, 63, 63}});
     k.flower_heart = palette.add({{63, 52, 10}});
-    k.shell = palette.add(hue_shifted_ramp({.hue = 30, .saturation = 0.7, .dark = 0.12, .light = 0.78}, 6));
-    k.skin = palette.add(hue_shifted_ramp({.hue = 85, .saturation = 0.55, .dark = 0.14, .light = 0.82}, 6));
-    k.cheek = palette.add({from_hsl(350, 0.8, 0.75)});
+    k.shell = palette.add(hue_shifted_ramp({.hue = 28, .saturation = 0.72, .dark = 0.14, .light = 0.80}, 6));
+    k.skin = palette.add(hue_shifted_ramp({.hue = 90, .saturation = 0.55, .dark = 0.16, .light = 0.80}, 6));
+    k.cheek = palette.add({from_hsl(350, 0.8, 0.76)});
 
     Canvas picture(kMapWidth, kMapHeight, k.sky);
     draw_sky(picture, k);
     draw_meadow(picture, k);
-    draw_turtle(picture, k);
+    // Its shadow on the grass.
+    fill_ellipse(picture, 160, 206, 84, 5, k.grass);
+    draw_skin(picture, k);
+    draw_shell(picture, k);
+    draw_face(picture, k);
     write_tiled_picture(root, "maps/1_turtl", picture, palette, TileSlots::scene);
 }
 

@@ -18,7 +18,10 @@ constexpr uint16_t kPitChannel0Port = 0x40;
 constexpr uint16_t kPitControlPort = 0x43;
 constexpr uint8_t kPitChannel0Mode3 = 0x36;  // channel 0, low then high byte, square wave, binary
 
-uint8_t* music_events() { return far_bytes(music_buffer); }
+static_assert(sizeof(MusicEvent) == 3, "events lie 3 bytes apart in music_buffer");
+
+uint8_t* music_bytes() { return far_bytes(music_buffer); }
+const MusicEvent& event_at(uint16_t offset) { return *reinterpret_cast<const MusicEvent*>(music_bytes() + offset); }
 
 // Channel 0 counts the 1 193 182 Hz input clock down from `divisor` and raises IRQ 0 at each
 // terminal count; the caller has interrupts disabled so no tick sees half a divisor.
@@ -28,23 +31,24 @@ void set_timer_divisor(uint16_t divisor) {
     outp(kPitChannel0Port, static_cast<uint8_t>(divisor >> 8));
 }
 
+// Front to back: event k's bytes lie at or below record k's, so each record is read before
+// anything overwrites it.
 void convert_records() {
-    uint8_t* bytes = music_events();
+    uint8_t* bytes = music_bytes();
+    MusicEvent* events = reinterpret_cast<MusicEvent*>(bytes);
     for (uint16_t k = 0; k < kMusicEventCount; ++k) {
-        const uint16_t event = static_cast<uint16_t>(3 * k);
-        const uint16_t record = static_cast<uint16_t>(4 * k);
-        bytes[event] = bytes[record];
-        bytes[event + 1] = bytes[record + 1];
-        bytes[event + 2] = bytes[record + 2];
+        const uint8_t* record = bytes + 4 * k;
+        events[k].reg = record[0];
+        events[k].value = record[1];
+        events[k].delay = record[2];
     }
 }
 
 // A pass takes the events up to and including the one at kMusicWrapOffset; without a delay
 // among them the tick would never come out of its loop.
 bool pass_has_a_delay() {
-    const uint8_t* bytes = music_events();
     for (uint16_t offset = 0; offset <= kMusicWrapOffset; offset = static_cast<uint16_t>(offset + 3)) {
-        if (bytes[offset + 2] != 0) return true;
+        if (event_at(offset).delay != 0) return true;
     }
     return false;
 }
@@ -64,7 +68,7 @@ void music_load(const char* name) {
         play_silence(name, "cannot be opened");
         return;
     }
-    std::fread(music_events(), 1, kMusicReadSize, file);
+    std::fread(music_bytes(), 1, kMusicReadSize, file);
     const bool read_failed = std::ferror(file) != 0;
     std::fclose(file);
     convert_records();
@@ -79,11 +83,10 @@ void music_load(const char* name) {
 
 void music_tick() {
     if (!music_playable) return;
-    const uint8_t* events = music_events();
     while (music_wait == 0) {
-        const uint8_t* event = events + music_pos;
-        music_wait = event[2];
-        opl_write(event[0], event[1]);
+        const MusicEvent& event = event_at(music_pos);
+        music_wait = event.delay;
+        opl_write(event.reg, event.value);
         music_pos = static_cast<uint16_t>(music_pos + 3);
         // Once the event at kMusicWrapOffset has been taken the pass is over. Testing here rather
         // than after the loop lets a run of zero delays go on from the first event, where the

@@ -18,14 +18,15 @@ constexpr int kMapWidth = 336, kMapHeight = 256;
 constexpr int kSeenWidth = 320, kSeenHeight = 240;
 
 // ---------------------------------------------------------------------------------------------
-// The corrupted screen. The intro overwrites DAC entries 0..2 every frame, red / green / black
-// and black / blue / yellow in turn: those three indices are the card's failing signal, painted
-// where a broken card would flash (sync stripes, torn bands, the error message itself); the rest
-// is the text screen it broke from, in steady colours.
+// The corrupted screen: the loading screen just shown, as a failing card would go on showing it.
+// The intro overwrites DAC entries 0..2 every frame, red / green / black and black / blue /
+// yellow in turn: those three indices are the failing signal, painted where a broken card
+// flashes (the error message, sync stripes, the smeared pattern); the rest is the text screen it
+// broke from, in steady colours.
 
 namespace corrupt {
 constexpr uint8_t flash_a = 0, flash_b = 1, flash_c = 2;  // red|black, green|blue, black|yellow
-constexpr uint8_t navy = 3, deep = 4;                     // the blank screen behind it all
+constexpr uint8_t navy = 3, deep = 4;                     // the blanking between the bands
 constexpr uint8_t magenta_dark = 5, magenta = 6, magenta_light = 7;
 constexpr uint8_t cyan_dark = 8, cyan = 9, cyan_light = 10;
 using namespace text_colour;  // the text screen's own colours
@@ -37,70 +38,90 @@ char garbage_glyph(int column, int row) {
     return char(kFirstGlyphCode + 1 + (column * 5 + row * 11) % (kGlyphCount - 1));
 }
 
-// Draws `source` band rows `y`..`y + height - 1` back onto `target` shifted right by `shift`
-// pixels, wrapping round the map width: a scan line whose sync slipped.
-void shift_band(Canvas& target, const Canvas& source, int y, int height, int shift) {
-    for (int row = y; row < y + height && row < target.height(); ++row) {
-        for (int x = 0; x < target.width(); ++x) {
-            target.set(x, row, source.at(((x - shift) % target.width() + target.width()) % target.width(), row));
+// Rows `y`..`y + height - 1` shifted right by `shift` pixels, wrapping round the map's width:
+// scan lines whose sync slipped.
+void shift_band(Canvas& c, int y, int height, int shift) {
+    const Canvas before = c;
+    for (int row = y; row < y + height && row < c.height(); ++row) {
+        for (int x = 0; x < c.width(); ++x) c.set(x, row, before.at(((x - shift) % c.width() + c.width()) % c.width(), row));
+    }
+}
+
+// A text line drawn with every font pixel `sx` wide and `sy` high, wrapping round the width: the
+// planes read as one, each pixel repeated.
+void draw_stretched_text(Canvas& c, int x, int y, std::string_view text, int sx, int sy, TextStyle style) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            for (int gy = 0; gy < 7; ++gy) {
+                for (int gx = 0; gx < 7; ++gx) {
+                    if (!glyph_pixel(static_cast<unsigned char>(text[i]), gx, gy)) continue;
+                    const int px = x + sx * (8 * int(i) + gx) + (pass == 0 ? sx : 0);
+                    for (int dx = 0; dx < sx; ++dx) {
+                        fill_rect(c, (px + dx) % c.width(), y + sy * gy + (pass == 0 ? 1 : 0), 1, sy,
+                                  pass == 0 ? style.shadow : style.body);
+                    }
+                }
+            }
         }
     }
 }
 
 Canvas corrupted_picture() {
     using namespace corrupt;
-    Canvas c(kMapWidth, kMapHeight, navy);
-    // The text screen the card was showing: rows of garbage glyphs on the text blue.
-    fill_rect(c, 0, 0, kMapWidth, 48, blue);
-    for (int row = 0; row < 6; ++row) {
+    Canvas c(kMapWidth, kMapHeight, blue);
+    // Rows 0-31: the character generator spilling the font over the text screen.
+    for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < kMapWidth / 8; ++column) {
             const char g = garbage_glyph(column, row);
-            draw_text(c, 8 * column, 8 * row, std::string_view(&g, 1), {row % 3 == 2 ? light_grey : white, black});
+            draw_text(c, 8 * column, 8 * row, std::string_view(&g, 1), {row % 2 ? light_grey : white, black});
         }
+        shift_band(c, 8 * row, 8, 4 * row);
     }
-    // Sync stripes: one-pixel columns of the failing signal.
-    for (int x = 0; x < kMapWidth; ++x) fill_rect(c, x, 48, 1, 16, uint8_t(x % 3));
-    // The error, three times over, each copy torn into slipping bands.
-    for (int copy = 0; copy < 3; ++copy) {
-        const int y = 68 + 14 * copy;
-        fill_rect(c, 0, y - 2, kMapWidth, 12, copy == 1 ? magenta_dark : deep);
-        draw_text(c, 16 + 8 * copy, y, "ERROR:  ADDRESS OVERFLOW  ERROR:", {copy == 1 ? flash_a : flash_c, black});
+    // Rows 32-39: a blanking bar with the sync pulse showing through.
+    fill_rect(c, 0, 32, kMapWidth, 8, black);
+    fill_rect(c, 0, 35, kMapWidth, 2, flash_b);
+    // Rows 40-63: "LOADING..." with its pixels four wide and three high, round and round.
+    fill_rect(c, 0, 40, kMapWidth, 24, blue);
+    draw_stretched_text(c, 6, 42, "LOADING...", 4, 3, {white, grey});
+    // Rows 64-87: the loading bar smeared over the whole width, each of its lines three deep.
+    static constexpr uint8_t bar[8] = {light_grey, white, white, light_grey, light_grey, grey, dark_grey, black};
+    for (int line = 0; line < 8; ++line) fill_rect(c, 0, 64 + 3 * line, kMapWidth, 3, bar[line]);
+    for (int x = 0; x < kMapWidth; x += 32) {
+        fill_rect(c, x + 28, 64, 2, 24, flash_c);
+        fill_rect(c, x + 30, 64, 2, 24, flash_a);
     }
-    const Canvas before_tear = c;
-    for (int band = 0; band < 10; ++band) shift_band(c, before_tear, 66 + 4 * band, 4, (band * 37) % 23 - 11);
-    // Planes out of step: the same band of colour bars, every plane's column drawn four wide.
-    for (int x = 0; x < kMapWidth; ++x) {
-        const int bar = (x / 4) % 8;
-        static constexpr uint8_t bars[8] = {cyan_light, cyan, flash_b, magenta_light, magenta, flash_a, cyan_dark, flash_c};
-        fill_rect(c, x, 112, 1, 24, bars[bar]);
-    }
-    for (int y = 112; y < 136; y += 6) fill_rect(c, 0, y, kMapWidth, 1, deep);
-    // Diagonal flashing stripes: a pattern whose start address wandered.
-    for (int y = 140; y < 172; ++y) {
+    // Rows 88-127: the error, on a band of the failing signal: red on black, then black on
+    // yellow. Two copies, the second torn in slipping strips.
+    fill_rect(c, 0, 88, kMapWidth, 40, flash_c);
+    fill_rect(c, 0, 88, kMapWidth, 1, deep);
+    fill_rect(c, 0, 127, kMapWidth, 1, deep);
+    draw_stretched_text(c, 32, 92, "ADDRESS OVERFLOW", 2, 2, {flash_a, flash_c});
+    draw_stretched_text(c, 4, 110, "ERROR:  ADDRESS OVERFLOW ERROR:  ADDRESS OVERFLOW", 1, 2, {flash_a, flash_c});
+    for (int strip = 0; strip < 8; ++strip) shift_band(c, 108 + 2 * strip, 2, (strip * 7) % 11 - 5);
+    // Rows 128-159: a pattern whose start address wandered: diagonal stripes of the signal
+    // between steady bars.
+    for (int y = 128; y < 160; ++y) {
         for (int x = 0; x < kMapWidth; ++x) c.set(x, y, uint8_t(((x + y / 2) / 4) % 3));
     }
-    // The universe it was generating, large, torn.
-    fill_rect(c, 0, 176, kMapWidth, 48, deep);
-    for (int i = 0; i < 10; ++i) {
-        const char g = "UNIVERSE!?"[i];
-        for (int gy = 0; gy < 7; ++gy) {
-            for (int gx = 0; gx < 7; ++gx) {
-                if (glyph_pixel(g, gx, gy)) {
-                    fill_rect(c, 8 + 32 * i + 4 * gx + 4, 180 + 5 * gy + 2, 4, 5, flash_c);
-                    fill_rect(c, 8 + 32 * i + 4 * gx, 180 + 5 * gy, 4, 5, i % 2 ? flash_a : magenta_light);
-                }
-            }
+    for (int y = 132; y < 160; y += 8) fill_rect(c, 0, y, kMapWidth, 2, y % 16 == 4 ? magenta : cyan_dark);
+    // Rows 160-199: the universe it was generating, in the signal, torn sideways.
+    fill_rect(c, 0, 160, kMapWidth, 40, navy);
+    draw_stretched_text(c, 8, 166, "GENERATING UNIVERSE", 2, 4, {flash_b, magenta});
+    shift_band(c, 174, 4, 6);
+    shift_band(c, 186, 2, -10);
+    // Rows 200-239: the top of the screen rolled round to the bottom, under the sync stripes.
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < kMapWidth / 8; ++column) {
+            const char g = garbage_glyph(column, row + 7);
+            draw_text(c, 8 * column, 200 + 8 * row, std::string_view(&g, 1), {cyan_light, cyan_dark});
         }
     }
-    const Canvas before_second_tear = c;
-    for (int band = 0; band < 6; ++band) shift_band(c, before_second_tear, 176 + 8 * band, 8, (band % 2 ? 1 : -1) * 6 * band);
-    // The bottom of the screen: the character set again, doubled up, under stripes.
-    fill_rect(c, 0, 224, kMapWidth, 32, navy);
-    for (int column = 0; column < kMapWidth / 8; ++column) {
-        const char g = garbage_glyph(column, 9);
-        draw_text(c, 8 * column, 228, std::string_view(&g, 1), {cyan_light, flash_b});
+    fill_rect(c, 0, 216, kMapWidth, 40, deep);
+    for (int x = 0; x < kMapWidth; ++x) {
+        const int tooth = x % 16;
+        fill_rect(c, x, 218 + tooth / 2, 1, 14 - tooth / 2, x % 2 ? flash_b : flash_a);
     }
-    for (int x = 0; x < kMapWidth; x += 2) fill_rect(c, x, 240, 1, 16, flash_b);
+    fill_rect(c, 0, 236, kMapWidth, 20, magenta_dark);
     return c;
 }
 

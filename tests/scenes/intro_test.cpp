@@ -96,26 +96,6 @@ constexpr uint64_t kFirstKey = 400;
 constexpr uint64_t kSecondKeyDuringFade = 420;
 constexpr uint64_t kSecondKey = 800;
 
-constexpr int kLoadingFrames = 480;
-constexpr int kCrashFrames = 120;
-constexpr int kCorruptedFrames = 150;
-
-// scene_timer as each frame of the intro shows it, from the first frame of the loading screen:
-// four frames a bar column, the crash, the flash, the turtle's first frame and its loop, where
-// the calls at 121-127 find the window closed and wait one retrace more.
-std::vector<uint16_t> expected_timers() {
-    std::vector<uint16_t> timers;
-    for (int f = 1; f <= kLoadingFrames; ++f) timers.push_back(uint16_t(f / 4));
-    for (int t = 1; t <= kCrashFrames; ++t) timers.push_back(uint16_t(t));
-    for (int t = 1; t <= kCorruptedFrames; ++t) timers.push_back(uint16_t(t));
-    timers.push_back(0);
-    for (int t = 0; t < 128; ++t) {
-        if (t >= 121) timers.push_back(uint16_t(t));
-        timers.push_back(uint16_t(t + 1));
-    }
-    return timers;
-}
-
 // The loading bar's last column at loading frame f: each frame stamps at the x of the frame
 // before, so the first five stamps are at 88.
 int bar_right_edge(int f) { return 88 + (f < 2 ? 0 : (f - 2) / 4) + 7; }

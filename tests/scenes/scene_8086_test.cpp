@@ -216,24 +216,6 @@ protected:
     std::vector<uint8_t> page_after_return;
 };
 
-uint16_t phase_after(uint16_t c) { return c < 70 ? 0 : c < 119 ? 1 : c < 902 ? 2 : c < 997 ? 3 : 4; }
-
-// The view after call c: at rest on the play page, the approach to point 240 (98, 29) in steps
-// of 2 and 1, the path from point 240 on, the return from point 255 (156, 95), the play page
-// again, and the closed window.
-std::pair<uint16_t, int16_t> view_after(uint16_t c) {
-    const auto row = [](int v) { return int16_t(v - 240); };
-    if (c < 70) return {0, 0};
-    if (c < 119) return {uint16_t(2 * (c - 69)), row(std::min(29, c - 69))};
-    if (c < 902) {
-        const int p = (240 + c - 119) % 256;
-        return {path_x[p], row(path_y[p])};
-    }
-    if (c < 997) return {uint16_t(std::max(0, 156 - 2 * (c - 901))), row(95 - (c - 901))};
-    if (c < 1061) return {0, 0};
-    return {0, -240};
-}
-
 TEST_F(Scene8086Test, LoaderDrawsThePictureFromTileRow15UnderTheWindowWithRotation16) {
     run([&] {
         power_on_to_intro();

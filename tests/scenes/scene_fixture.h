@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "scenes/intro.h"
+#include "scenes/path.h"
 #include "scenes/scene_8086.h"
 #include "sprites/sprites.h"
 #include "support/bmp_fixture.h"
@@ -95,6 +97,47 @@ inline TmxFixture map_fixture(int width, int height, int first_value) {
 inline std::array<uint8_t, 3> corrupted_colour(int i) { return {uint8_t(4 * i), uint8_t(2 * i), uint8_t(i)}; }
 inline std::array<uint8_t, 3> turtle_colour(int i) { return {uint8_t(i), uint8_t(3 * i), uint8_t(2 * i)}; }
 inline std::array<uint8_t, 3> picture_8086_colour(int i) { return {uint8_t(255 - i), uint8_t(i), uint8_t(7 * i)}; }
+
+// ---- The timelines, as frames and calls show them.
+
+constexpr int kLoadingFrames = 480;
+constexpr int kCrashFrames = 120;
+constexpr int kCorruptedFrames = 150;
+
+// scene_timer as each frame of the intro shows it, from the first frame of the loading screen:
+// four frames a bar column, the crash, the flash, the turtle's first frame and its loop, where
+// the calls at 121-127 find the window closed and wait one retrace more.
+inline std::vector<uint16_t> expected_timers() {
+    std::vector<uint16_t> timers;
+    for (int f = 1; f <= kLoadingFrames; ++f) timers.push_back(uint16_t(f / 4));
+    for (int t = 1; t <= kCrashFrames; ++t) timers.push_back(uint16_t(t));
+    for (int t = 1; t <= kCorruptedFrames; ++t) timers.push_back(uint16_t(t));
+    timers.push_back(0);
+    for (int t = 0; t < 128; ++t) {
+        if (t >= 121) timers.push_back(uint16_t(t));
+        timers.push_back(uint16_t(t + 1));
+    }
+    return timers;
+}
+
+// The 8086 scene's phase after call c.
+inline uint16_t phase_after(uint16_t c) { return c < 70 ? 0 : c < 119 ? 1 : c < 902 ? 2 : c < 997 ? 3 : 4; }
+
+// The view after call c: at rest on the play page, the approach to point 240 (98, 29) in steps
+// of 2 and 1, the path from point 240 on, the return from point 255 (156, 95), the play page
+// again, and the closed window.
+inline std::pair<uint16_t, int16_t> view_after(uint16_t c) {
+    const auto row = [](int v) { return int16_t(v - 240); };
+    if (c < 70) return {0, 0};
+    if (c < 119) return {uint16_t(2 * (c - 69)), row(std::min(29, c - 69))};
+    if (c < 902) {
+        const int p = (240 + c - 119) % 256;
+        return {path_x[p], row(path_y[p])};
+    }
+    if (c < 997) return {uint16_t(std::max(0, 156 - 2 * (c - 901))), row(95 - (c - 901))};
+    if (c < 1061) return {0, 0};
+    return {0, -240};
+}
 
 class SceneTest : public MachineTest {
 protected:

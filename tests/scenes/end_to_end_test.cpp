@@ -1,0 +1,144 @@
+// The built program with the generated data set, headless, with the two keys the read-me
+// pages wait for: the intro's phases and the 8086 scene's timeline as its trace shows them,
+// the hand-over to state 3, and the same run twice giving the same trace.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host_support.h"
+#include "scenes/scene_fixture.h"
+
+namespace {
+
+using host_test::ProcessResult;
+using host_test::run_process;
+using host_test::TempDir;
+using scenes_test::expected_timers;
+using scenes_test::view_after;
+
+struct TraceFrame {
+    long long frame = 0;
+    long long start = 0;
+    long long pan = 0;
+    long long line_compare = 0;
+    long long scene_state = 0;
+    long long scene_timer = 0;
+};
+
+long long field(const std::string& line, const std::string& name) {
+    const size_t at = line.find("\"" + name + "\":");
+    if (at == std::string::npos) throw std::runtime_error("no " + name + " in " + line);
+    return std::atoll(line.c_str() + at + name.size() + 3);
+}
+
+std::vector<TraceFrame> read_trace(const std::string& text) {
+    std::vector<TraceFrame> frames;
+    for (const std::string& line : host_test::lines_of(text)) {
+        frames.push_back({field(line, "frame"), field(line, "start"), field(line, "pan"), field(line, "line_compare"),
+                          field(line, "scene_state"), field(line, "scene_timer")});
+    }
+    return frames;
+}
+
+constexpr long long kSecondKey = 800;
+constexpr size_t kTraceFrames = 2900;
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        trace_text = new std::string(run_once("a.jsonl"));
+        trace = new std::vector<TraceFrame>(read_trace(*trace_text));
+    }
+    static void TearDownTestSuite() {
+        delete trace;
+        delete trace_text;
+        trace = nullptr;
+        trace_text = nullptr;
+    }
+
+    static std::string run_once(const std::string& name) {
+        TempDir dir;
+        const ProcessResult result =
+            run_process({ZOBRAVINE_BINARY, "--headless", "--data", ZOBRAVINE_DATA_DIR, "--keys", "400:space,800:space",
+                         "--frames", std::to_string(kTraceFrames), "--trace", dir / name});
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        return host_test::read_file(dir / name);
+    }
+
+    // The intro's last window-close steps count scene_state up to 7 before the sequencer sets it;
+    // the scene starts at the first frame of state 2 with scene_timer 0.
+    static long long scene_start() {
+        for (const TraceFrame& f : *trace) {
+            if (f.scene_state == 2 && f.scene_timer == 0) return f.frame;
+        }
+        return -1;
+    }
+
+    static long long first_frame_of_state(long long state, long long from) {
+        for (const TraceFrame& f : *trace) {
+            if (f.frame >= from && f.scene_state == state) return f.frame;
+        }
+        return -1;
+    }
+
+    // The scene's frames by scene_timer: the runner's calls.
+    static std::map<long long, std::vector<TraceFrame>> calls() {
+        std::map<long long, std::vector<TraceFrame>> by_call;
+        const long long start = scene_start();
+        for (const TraceFrame& f : *trace) {
+            if (f.frame >= start && f.scene_state == 2) by_call[f.scene_timer].push_back(f);
+        }
+        return by_call;
+    }
+
+    static inline std::string* trace_text = nullptr;
+    static inline std::vector<TraceFrame>* trace = nullptr;
+};
+
+TEST_F(EndToEndTest, PlaysTheIntroPhasesFromTheSecondKeyAndHandsOverToTheScene) {
+    ASSERT_EQ(trace->size(), kTraceFrames);
+    const std::vector<uint16_t> timers = expected_timers();
+    const size_t loading = size_t(kSecondKey + 1);
+    for (size_t k = 0; k < timers.size(); ++k) {
+        ASSERT_EQ((*trace)[loading + k].scene_timer, timers[k]) << "frame " << loading + k;
+    }
+    for (size_t n = 0; n < loading; ++n) ASSERT_EQ((*trace)[n].scene_timer, 0) << "frame " << n;
+    // The first scene's runner presents its first frame right after the intro's last.
+    EXPECT_EQ(scene_start(), (long long)(loading + timers.size()));
+}
+
+TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
+    const std::map<long long, std::vector<TraceFrame>> by_call = calls();
+    ASSERT_EQ(by_call.size(), 1062u);
+    EXPECT_EQ(by_call.begin()->first, 0);
+    EXPECT_EQ(by_call.rbegin()->first, 1061);
+    for (const auto& [c, frames] : by_call) {
+        EXPECT_EQ(frames.size(), c == 70 || c == 997 || c == 1061 ? 2u : 1u) << "call " << c;
+    }
+    // A frame shows the start address and panning the call before it presented.
+    for (long long c = 60; c < 1061; ++c) {
+        const TraceFrame& next = by_call.at(c + 1).front();
+        const auto [x, y] = view_after(uint16_t(c));
+        EXPECT_EQ(next.start, 84 * (y + 240) + x / 4) << "after call " << c;
+        EXPECT_EQ(next.pan, 2 * (x & 3)) << "after call " << c;
+        const long long window = c <= 1000 ? 480 : 480 - 8 * (c - 1000);
+        EXPECT_EQ(next.line_compare, window) << "after call " << c;
+    }
+    // Call 70's first frame still shows the play page, its second the jump to video row 0.
+    EXPECT_EQ(by_call.at(70)[1].start, 0);
+    EXPECT_EQ(by_call.at(70)[0].start, play_page);
+    const long long state3 = first_frame_of_state(3, scene_start());
+    EXPECT_EQ(state3, scene_start() + 1065) << "1062 calls, three of them two frames long";
+    EXPECT_NEAR(double(state3), 2750, 10);
+    EXPECT_EQ(trace->back().line_compare, 0) << "the window stays closed over the next state";
+}
+
+TEST_F(EndToEndTest, GivesTheSameTraceTwice) {
+    ASSERT_FALSE(trace_text->empty());
+    EXPECT_TRUE(run_once("b.jsonl") == *trace_text);
+}
+
+}  // namespace

@@ -218,6 +218,15 @@ void draw_small_chip(Canvas& picture, Layer& layer, int x, int top, std::string_
         }
     }
     layer.lay_on(picture, dark_grey);
+    // The pins on the far side from the 8086 end in small vias.
+    for (int j = 0; j < kSmallPins; ++j) {
+        for (int vx : {x - 12, x + kSmallW + 11}) {
+            fill_circle(c, vx, small_pin_y(top, j), 3, copper);
+            c.set(vx - 1, small_pin_y(top, j) - 2, copper_light);
+            fill_rect(c, vx, small_pin_y(top, j), 1, 1, copper_dark);
+        }
+    }
+    layer.lay_on(picture, copper_dark);
     fill_rounded_box(c, x, top, kSmallW, height, 3, body_shade);
     fill_rounded_box(c, x, top, kSmallW, height - 3, 3, body);
     fill_rect(c, x + 2, top + 1, kSmallW - 4, 2, body_light);
@@ -290,7 +299,7 @@ void write_8086(const std::filesystem::path& root) {
     const std::vector<Colour6> ramp = gradient();
     for (int c = 0; c < kGradientEntries; ++c) palette.entries.push_back(ramp[std::size_t((c + 224) % kGradientEntries)]);
     palette.add(hue_shifted_ramp({.hue = 250, .saturation = 0.25, .dark = 0.08, .light = 0.40, .shift = 0.2}, 4));
-    palette.add(hue_shifted_ramp({.hue = 28, .saturation = 0.75, .dark = 0.22, .light = 0.80, .shift = 0.3}, 4));
+    palette.add(hue_shifted_ramp({.hue = 34, .saturation = 0.85, .dark = 0.24, .light = 0.82, .shift = 0.3}, 4));
     palette.add({from_hsl(345, 0.75, 0.72), from_hsl(2, 0.9, 0.55)});
     reserve_text_colours(palette);
 

@@ -225,16 +225,18 @@ void draw_skin(Canvas& picture, const TurtleInks& k) {
     const uint8_t dark = k.skin;
     // Four stubby legs: the far pair in shadow, the near pair lit from the left.
     auto leg = [&](int x, bool far) {
-        const int top = 168, bottom = 204 - (far ? 3 : 0);
-        for (int y = top; y <= bottom; ++y) {
-            for (int px = x; px < x + 20; ++px) {
-                if (y > bottom - 6 && (px == x || px == x + 19) && y == bottom) continue;
-                const double t = far ? 0.25 : 0.85 - 0.7 * (px - x) / 19.0;
+        const int bottom = 199 - (far ? 3 : 0);
+        Canvas shape(kMapWidth, kMapHeight, 0);
+        fill_rounded_box(shape, x, 166, 20, bottom - 166, 6, 1);
+        fill_rounded_box(shape, x - 3, bottom - 8, 25, 9, 4, 1);
+        for (int y = 166; y <= bottom; ++y) {
+            for (int px = x - 3; px < x + 22; ++px) {
+                if (!shape.at(px, y)) continue;
+                const double t = far ? 0.25 : 0.9 - 0.7 * (px - x + 3) / 24.0;
                 skin.set(px, y, band(uint8_t(k.skin + 1), 5, t));
             }
         }
-        fill_rounded_box(skin, x - 2, bottom - 6, 24, 8, 4, uint8_t(k.skin + (far ? 1 : 2)));
-        for (int toe = 0; toe < 3; ++toe) skin.set(x + 4 + 6 * toe, bottom + 1, dark);
+        for (int toe = 0; toe < 3; ++toe) fill_rect(skin, x + 2 + 6 * toe, bottom - 1, 3, 1, uint8_t(k.skin + 1));
     };
     leg(114, true);
     leg(194, true);
@@ -334,7 +336,7 @@ void write_turtle(const std::filesystem::path& root) {
     draw_sky(picture, k);
     draw_meadow(picture, k);
     // Its shadow on the grass.
-    fill_ellipse(picture, 160, 206, 84, 5, k.grass);
+    fill_ellipse(picture, 158, 200, 84, 5, k.grass);
     draw_skin(picture, k);
     draw_shell(picture, k);
     draw_face(picture, k);

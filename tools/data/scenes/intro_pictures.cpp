@@ -27,8 +27,8 @@ constexpr int kSeenWidth = 320, kSeenHeight = 240;
 namespace corrupt {
 constexpr uint8_t flash_a = 0, flash_b = 1, flash_c = 2;  // red|black, green|blue, black|yellow
 constexpr uint8_t navy = 3, deep = 4;                     // the blanking between the bands
-constexpr uint8_t magenta_dark = 5, magenta = 6, magenta_light = 7;
-constexpr uint8_t cyan_dark = 8, cyan = 9, cyan_light = 10;
+constexpr uint8_t magenta_dark = 5, magenta = 6;
+constexpr uint8_t cyan_dark = 7, cyan_light = 8;
 using namespace text_colour;  // the text screen's own colours
 }  // namespace corrupt
 
@@ -130,8 +130,8 @@ void write_corrupted(const std::filesystem::path& root) {
     // Entries 0..2 as the intro's first flash shows them; it rewrites them every frame.
     palette.add({{63, 0, 0}, {0, 63, 0}, {0, 0, 0}});
     palette.add({{3, 4, 16}, {1, 2, 9}});
-    palette.add(hue_shifted_ramp({.hue = 305, .saturation = 0.8, .dark = 0.25, .light = 0.7}, 3));
-    palette.add(hue_shifted_ramp({.hue = 185, .saturation = 0.8, .dark = 0.25, .light = 0.75}, 3));
+    palette.add(hue_shifted_ramp({.hue = 305, .saturation = 0.8, .dark = 0.25, .light = 0.55}, 2));
+    palette.add(hue_shifted_ramp({.hue = 185, .saturation = 0.8, .dark = 0.25, .light = 0.75}, 2));
     reserve_text_colours(palette);
     write_tiled_picture(root, "maps/1_corrup", corrupted_picture(), palette, TileSlots::scene);
 }

@@ -65,7 +65,7 @@ uint8_t background_index(int y) { return uint8_t((y + 16) % kGradientEntries); }
 namespace ink {
 constexpr uint8_t body_outline = 240, body_shade = 241, body = 242, body_light = 243;
 constexpr uint8_t copper_dark = 244, copper = 245, copper_light = 246, copper_shine = 247;
-constexpr uint8_t cheek = 248, led = 249;
+constexpr uint8_t cheek = 248;
 using namespace text_colour;  // the pins' metal, the eyes and the small parts
 }  // namespace ink
 
@@ -218,11 +218,11 @@ void draw_small_chip(Canvas& picture, Layer& layer, int x, int top, std::string_
         }
     }
     layer.lay_on(picture, dark_grey);
-    // The pins on the far side from the 8086 end in small vias.
+    // Every pin ends in a small via; on the 8086's side a trace of the bus leaves it.
     for (int j = 0; j < kSmallPins; ++j) {
         for (int vx : {x - 12, x + kSmallW + 11}) {
             fill_circle(c, vx, small_pin_y(top, j), 3, copper);
-            c.set(vx - 1, small_pin_y(top, j) - 2, copper_light);
+            c.set(vx - 1, small_pin_y(top, j) - 2, copper_shine);
             fill_rect(c, vx, small_pin_y(top, j), 1, 1, copper_dark);
         }
     }
@@ -273,7 +273,7 @@ void draw_greeting(Canvas& picture, Layer& layer) {
     draw_big_text(picture, x + 7, y + 8, "HI!", 2, {blue, light_grey});
 }
 
-void draw_chip(Canvas& picture) {
+void draw_board(Canvas& picture) {
     Layer layer;
     // The small chips stand on tile columns, the lower ones 240 rows (one turn of the gradient)
     // below the upper ones, so that their tiles are shared.
@@ -297,15 +297,15 @@ void write_8086(const std::filesystem::path& root) {
     Palette palette;
     // Entry c holds what the scene shows there at rest (rotation 16): gradient entry c - 16.
     const std::vector<Colour6> ramp = gradient();
-    for (int c = 0; c < kGradientEntries; ++c) palette.entries.push_back(ramp[std::size_t((c + 224) % kGradientEntries)]);
+    for (int c = 0; c < kGradientEntries; ++c) palette.entries.push_back(ramp[std::size_t((c + kGradientEntries - 16) % kGradientEntries)]);
     palette.add(hue_shifted_ramp({.hue = 250, .saturation = 0.25, .dark = 0.08, .light = 0.40, .shift = 0.2}, 4));
     palette.add(hue_shifted_ramp({.hue = 34, .saturation = 0.85, .dark = 0.24, .light = 0.82, .shift = 0.3}, 4));
-    palette.add({from_hsl(345, 0.75, 0.72), from_hsl(2, 0.9, 0.55)});
+    palette.add({from_hsl(345, 0.75, 0.72)});
     reserve_text_colours(palette);
 
     Canvas picture(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y) fill_rect(picture, 0, y, kWidth, 1, background_index(y));
-    draw_chip(picture);
+    draw_board(picture);
     write_tiled_picture(root, "maps/2_8086", picture, palette, TileSlots::scene);
 }
 

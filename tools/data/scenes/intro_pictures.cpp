@@ -15,7 +15,6 @@ namespace {
 
 // A play-page map is drawn 21 x 16 tiles; 320 x 240 of it is seen.
 constexpr int kMapWidth = 336, kMapHeight = 256;
-constexpr int kSeenWidth = 320, kSeenHeight = 240;
 
 // ---------------------------------------------------------------------------------------------
 // The corrupted screen: the loading screen just shown, as a failing card would go on showing it.
@@ -145,7 +144,7 @@ struct TurtleInks {
     uint8_t sun;        // 3 shades
     uint8_t hill;       // 2 shades
     uint8_t grass;      // 4 shades, darkest first
-    uint8_t petal, flower_heart;
+    uint8_t flower_heart;  // the daisies' petals are the clouds' white
     uint8_t shell;      // 6 shades, darkest first
     uint8_t skin;       // 6 shades
     uint8_t cheek;
@@ -207,14 +206,14 @@ void draw_meadow(Canvas& c, const TurtleInks& k) {
         }
         const int fx = x0 + 40, fy = 210;
         for (auto [dx, dy] : {std::pair{0, -2}, std::pair{2, 0}, std::pair{0, 2}, std::pair{-2, 0}}) {
-            fill_circle(c, fx + dx, fy + dy, 1, k.petal);
+            fill_circle(c, fx + dx, fy + dy, 1, k.cloud);
         }
         c.set(fx, fy, k.flower_heart);
         c.set(fx + 1, fy + 4, k.grass);
     }
 }
 
-// The turtle walks to the right. Skin and shell are each drawn on a layer of their own and
+// The turtle faces right. Skin and shell are each drawn on a layer of their own and
 // outlined in their ramp's darkest shade.
 constexpr uint8_t kClear = 255;  // no part of the turtle picture uses the text black
 constexpr int kShellX = 148, kShellY = 170;  // the dome's centre, on its rim
@@ -275,7 +274,7 @@ void draw_shell(Canvas& picture, const TurtleInks& k) {
             }
             const double gap = d2 - d1;
             if (gap < 2.5) { shell.set(x, y, seam); continue; }
-            // Each plate is a low dome of its own: lit in its middle, a step darker at its edge.
+            // The plates take the dome's light, a step darker along their seams.
             const double light = ball_light(x, y, kShellX, kShellY + 4, kShellRx, kShellRy + 4);
             shell.set(x, y, band(uint8_t(k.shell + 2), 4, 0.8 * light - (gap < 6 ? 0.2 : 0)));
         }
@@ -326,7 +325,6 @@ void write_turtle(const std::filesystem::path& root) {
     k.sun = palette.add({{63, 48, 14}, {63, 56, 24}, {63, 62, 44}});
     k.hill = palette.add({{30, 48, 40}, {38, 54, 44}});
     k.grass = palette.add(hue_shifted_ramp({.hue = 105, .saturation = 0.6, .dark = 0.2, .light = 0.6}, 4));
-    k.petal = palette.add({{63, 63, 63}});
     k.flower_heart = palette.add({{63, 52, 10}});
     k.shell = palette.add(hue_shifted_ramp({.hue = 28, .saturation = 0.72, .dark = 0.14, .light = 0.80}, 6));
     k.skin = palette.add(hue_shifted_ramp({.hue = 90, .saturation = 0.55, .dark = 0.16, .light = 0.80}, 6));

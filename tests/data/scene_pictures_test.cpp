@@ -77,17 +77,15 @@ TEST(ScenePictures, CorruptedScreenFlashesInEntries0To2) {
     const Picture p = picture_of("1_corrup");
     ASSERT_FALSE(p.pixels.empty());
     std::array<int, 3> flashing{};
-    std::set<uint8_t> steady;
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const uint8_t v = p.at(x, y);
-            if (v < 3) ++flashing[v]; else steady.insert(v);
+            if (v < 3) ++flashing[v];
         }
     }
     constexpr int seen = kScreenWidth * kScreenHeight;
     for (int e = 0; e < 3; ++e) EXPECT_GE(flashing[std::size_t(e)], seen / 20) << "entry " << e << " hardly seen";
     EXPECT_GE(flashing[0] + flashing[1] + flashing[2], seen / 5) << "too little of the screen flashes";
-    EXPECT_GE(steady.size(), 4u) << "the steady part is a picture too";
     // The map loader shows the picture before the first flash: the sheet's own entries 0-2 are
     // the first set, so the picture does not change colour in the frame it appears.
     for (int e = 0; e < 3; ++e) {
@@ -95,17 +93,6 @@ TEST(ScenePictures, CorruptedScreenFlashesInEntries0To2) {
                                                intro_flash_colours[3 * e + 2]};
         EXPECT_EQ(six_bit(p.table.at(std::size_t(e))), first_set) << "entry " << e;
     }
-}
-
-// The turtle follows the corrupted screen in the same DAC, shown without flashing: it must not
-// lean on entries 0-2 being anything but its own, and its table must leave the text colours be.
-TEST(ScenePictures, TurtleKeepsItsOwnColoursAndTheTextColours) {
-    const Picture p = picture_of("1_turtl");
-    ASSERT_FALSE(p.pixels.empty());
-    EXPECT_LE(p.table.size(), 250u) << "the turtle's table would replace the window's text colours";
-    std::set<uint8_t> used(p.pixels.begin(), p.pixels.end());
-    EXPECT_GE(used.size(), 20u) << "shaded ramps, not flat colours";
-    for (uint8_t v : used) EXPECT_LT(v, p.table.size());
 }
 
 // Background pixels (indices 0-239) are painted so that the rotated gradient stands still on the

@@ -86,8 +86,8 @@ TEST(ScenePictures, CorruptedScreenFlashesInEntries0To2) {
     constexpr int seen = kScreenWidth * kScreenHeight;
     for (int e = 0; e < 3; ++e) EXPECT_GE(flashing[std::size_t(e)], seen / 20) << "entry " << e << " hardly seen";
     EXPECT_GE(flashing[0] + flashing[1] + flashing[2], seen / 5) << "too little of the screen flashes";
-    // The map loader shows the picture before the first flash: the sheet's own entries 0-2 are
-    // the first set, so the picture does not change colour in the frame it appears.
+    // The map loader uploads the sheet's table before the first flash is written: its entries
+    // 0-2 are the first set, so that the picture shows in the flash's colours from the start.
     for (int e = 0; e < 3; ++e) {
         const std::array<uint8_t, 3> first_set{intro_flash_colours[3 * e], intro_flash_colours[3 * e + 1],
                                                intro_flash_colours[3 * e + 2]};

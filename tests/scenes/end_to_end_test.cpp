@@ -59,11 +59,13 @@ protected:
         trace_text = nullptr;
     }
 
-    static std::string run_once(const std::string& name) {
+    static std::string run_once(const std::string& name, const std::vector<std::string>& extra = {}) {
         TempDir dir;
-        const ProcessResult result =
-            run_process({ZOBRAVINE_BINARY, "--headless", "--data", ZOBRAVINE_DATA_DIR, "--keys", "400:space,800:space",
-                         "--frames", std::to_string(kTraceFrames), "--trace", dir / name});
+        std::vector<std::string> command = {ZOBRAVINE_BINARY, "--headless", "--data", ZOBRAVINE_DATA_DIR,
+                                            "--keys", "400:space,800:space", "--frames", std::to_string(kTraceFrames),
+                                            "--trace", dir / name};
+        command.insert(command.end(), extra.begin(), extra.end());
+        const ProcessResult result = run_process(command);
         EXPECT_EQ(result.status, 0) << result.out << result.err;
         return host_test::read_file(dir / name);
     }
@@ -139,6 +141,27 @@ TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
 TEST_F(EndToEndTest, GivesTheSameTraceTwice) {
     ASSERT_FALSE(trace_text->empty());
     EXPECT_TRUE(run_once("b.jsonl") == *trace_text);
+}
+
+// The graphics frames' records without their times: what was shown, and when in frames.
+std::vector<std::string> shown_frames(const std::string& text) {
+    std::vector<std::string> shown;
+    for (std::string line : host_test::lines_of(text)) {
+        if (line.find("\"mode\":\"graphics\"") == std::string::npos) continue;
+        const size_t time = line.find("\"time_us\":");
+        line.erase(time, line.find(',', time) + 1 - time);
+        shown.push_back(line);
+    }
+    return shown;
+}
+
+// Without the card music_hook and music_step do nothing, and every phase keeps its frames.
+TEST_F(EndToEndTest, ShowsTheSameFramesWithoutASoundCard) {
+    const std::vector<std::string> with_card = shown_frames(*trace_text);
+    const std::vector<std::string> without_card = shown_frames(run_once("silent.jsonl", {"--no-adlib"}));
+    ASSERT_GT(with_card.size(), 2700u);
+    ASSERT_EQ(without_card.size(), with_card.size());
+    for (size_t k = 0; k < with_card.size(); ++k) ASSERT_EQ(without_card[k], with_card[k]);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The 8086 scene. The picture is 40 x 30 tiles: the window area holds its upper 240 rows and the
-// play page the rest, so one start address reaches any 320 x 240 view of it (map_y_offset 240
-// makes the edge scrolls take video row v as picture row v).
+// The 8086 scene. The picture is 480 rows tall: once the window is open, the window area holds
+// its upper 240 rows and the play page the rest, so that the start address alone moves the view
+// over every row (map_y_offset 240 makes the edge scrolls take video row v as picture row v)
+// and only the columns coming in at the sides have to be drawn.
 #include "scenes/scene_8086.h"
 
 #include "display/display.h"
@@ -178,8 +179,8 @@ void load_8086() {
 
 void run_8086() {
     if (scene_timer == kOpenLimit) {
-        // The picture's upper half into the window area, and the view jumps there from the top of
-        // the play page: the same picture row 240 lies 240 video rows lower.
+        // The window is open: its area takes the picture's upper half, and the view jumps from the
+        // top of the play page (video row 240) to video row 0, the top of the picture.
         load_map(kMapFile, 1);
         scroll_y = static_cast<int16_t>(scroll_y + kWindowAreaView);
         present_frame();

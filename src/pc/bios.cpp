@@ -67,11 +67,6 @@ void Bios::move_hardware_cursor() {
 }
 
 void Bios::teletype(char c) {
-    log_.push_back(c);
-    if (echo_) {
-        std::fputc(c, stdout);
-        if (c == '\n') std::fflush(stdout);
-    }
     if (!machine_.vga().text_mode()) return;
     switch (c) {
     case '\r': column_ = 0; break;
@@ -93,7 +88,16 @@ void Bios::teletype(char c) {
 }
 
 void Bios::print(const char* text) {
-    for (const char* p = text; *p; ++p) teletype(*p);
+    for (const char* p = text; *p; ++p) {
+        log_.push_back(*p);
+        if (echo_) {
+            std::fputc(*p, stdout);
+            if (*p == '\n') std::fflush(stdout);
+        }
+        // Console output in text mode, as the C library writes it: a line feed becomes CR LF.
+        if (*p == '\n') teletype('\r');
+        teletype(*p);
+    }
 }
 
 bool Bios::key_waiting() {

@@ -32,7 +32,7 @@ public:
     uint8_t read_key();
 
     // DOS.
-    void print(const char* text);
+    void print(const char* text);  // DOS console output: logged, echoed, "\n" as CR LF
     void flush_keyboard();
     void sleep(unsigned seconds);
     void cls();

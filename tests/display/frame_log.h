@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "pc/machine.h"
@@ -34,6 +35,7 @@ public:
                 record.pixels.assign(frame.pixels, frame.pixels + frame.width * frame.height);
             }
             frames.push_back(std::move(record));
+            if (after_each) after_each(frame);
         });
     }
     ~FrameLog() { machine_.set_frame_listener(nullptr); }
@@ -47,6 +49,8 @@ public:
     }
 
     bool keep_pictures = false;
+    // Also run at every hand-over, after the frame is recorded (the machine has one listener).
+    std::function<void(const pc::Frame&)> after_each;
     std::vector<FrameRecord> frames;
 
 private:

@@ -12,19 +12,31 @@
 namespace {
 
 constexpr const char* kLoading = "\nLoading...\r";
+// Entries 250 to 255: the window blue, white, three greys and black.
+constexpr uint8_t kTextColours[18] = {23, 23, 63, 63, 63, 63, 49, 49, 49, 35, 35, 35, 17, 17, 17, 0, 0, 0};
 constexpr const char* kNoCard = "\nAdLib card not detected.\nSound is disabled.\n";
 
 class EntryTest : public DriverTest {
 protected:
     // Runs the demo with `arguments` after the program name; every scene operation does
-    // `action`, by default a press of Escape.
-    int run_demo(std::vector<std::string> arguments, std::function<void()> action = nullptr) {
+    // `action`, by default a press of Escape. A space every 40 frames takes the intro past its
+    // two key waits; none is pressed once the sequencer runs (scene_state is 0 only before).
+    int run_demo(std::vector<std::string> arguments, std::function<void()> action = nullptr,
+                 FrameLog* log = nullptr) {
         arguments.insert(arguments.begin(), "zobravine");
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
         fake_every_scene();
         fake_action = action ? std::move(action) : [this] { press(kEscape); };
+        const auto type_through_intro = [this](const pc::Frame& frame) {
+            if (scene_state == 0 && frame.number % 40 == 39) press(' ');
+        };
+        if (log) {
+            log->after_each = type_through_intro;
+        } else {
+            machine.set_frame_listener(type_through_intro);
+        }
         return machine.run([&] { return demo_main(static_cast<int>(arguments.size()), argv.data()); });
     }
 };
@@ -62,7 +74,7 @@ TEST_F(EntryTest, FadesTheTextScreenThenPresentsThePlayPageInModeX) {
     ASSERT_EQ(run_demo({"2"}, [this] {
                   for (int frame = 0; frame < 3; ++frame) present_frame();
                   press(kEscape);
-              }),
+              }, &log),
               0);
     const std::vector<FrameRecord>& frames = log.frames;
     const auto first_graphics =
@@ -74,23 +86,23 @@ TEST_F(EntryTest, FadesTheTextScreenThenPresentsThePlayPageInModeX) {
     for (int step = 1; step <= 20; ++step) {
         EXPECT_EQ(frames[static_cast<size_t>(text_frames - 21 + step)].dac[45], 63 - 2 * step) << "step " << step;
     }
-    // The frame during which the mode changed still had the text start address; every one after
-    // it, up to the first scene, shows the top of the play page.
-    ASSERT_GE(frames.end() - first_graphics, 2);
-    for (auto frame = first_graphics + 1; frame != frames.end(); ++frame) {
+    // The frame during which the mode changed still had the text start address; the ones after
+    // it show the top of the play page, where the intro's first page is faded in.
+    ASSERT_GE(frames.end() - first_graphics, 100);
+    for (auto frame = first_graphics + 1; frame != first_graphics + 100; ++frame) {
         EXPECT_TRUE(frame->graphics);
         EXPECT_EQ(frame->start, play_page) << "frame " << frame->number;
     }
 }
 
-TEST_F(EntryTest, ReachesTheFirstSceneWithTheWindowHiddenAndTheFontLoaded) {
+TEST_F(EntryTest, ReachesTheFirstSceneUnderTheClosedWindowWithTheFontLoaded) {
     bool checked = false;
     ASSERT_EQ(run_demo({}, [&] {
                   checked = true;
-                  EXPECT_EQ(window_line, 480) << "no window over the screen";
-                  EXPECT_EQ(machine.vga().crtc(0x18), 480 & 0xFF);
-                  EXPECT_TRUE(std::all_of(palette, palette + 3 * 250, [](uint8_t v) { return v == 0; }));
-                  EXPECT_TRUE(std::any_of(palette + 3 * 250, palette + 768, [](uint8_t v) { return v != 0; }))
+                  EXPECT_EQ(window_line, 0) << "the intro leaves the window over the screen";
+                  EXPECT_EQ(machine.vga().crtc(0x18), 0);
+                  EXPECT_EQ(scroll_y, -240);
+                  EXPECT_TRUE(std::equal(palette + 3 * 250, palette + 768, std::begin(kTextColours)))
                       << "the text colours";
                   const uint8_t* glyphs = machine.vga().plane(0) + font_base;
                   EXPECT_TRUE(std::any_of(glyphs, glyphs + 16 * 70, [](uint8_t v) { return v != 0; }));

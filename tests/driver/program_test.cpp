@@ -62,7 +62,7 @@ TEST(ProgramTest, ShowsTheTextScreenFadesItAndPresentsThePlayPage) {
         ASSERT_TRUE(frames[k].graphics) << "frame " << k;
         ASSERT_EQ(frames[k].start, 20160) << "frame " << k;
     }
-    EXPECT_EQ(frames.back().scene_state, 27) << "the credits' loader";
+    EXPECT_EQ(frames.back().scene_state, 0) << "the intro's first page waits for a key";
 }
 
 struct MemoryCase {
@@ -83,13 +83,17 @@ INSTANTIATE_TEST_SUITE_P(Heaps, ProgramMemoryTest,
                                            MemoryCase{"100", "Not enough RAM to allocate music"}));
 
 TEST(ProgramTest, EscapeFromTheKeyboardEndsTheDemo) {
+    // Escape at the intro's first key wait only turns the page; in the first scene it ends the
+    // demo within a frame or two.
     TempDir dir;
-    const ProcessResult result = run_demo({"--frames", "2000", "--keys", "400:esc", "--trace", dir / "t.jsonl"});
+    const ProcessResult result =
+        run_demo({"--frames", "4000", "--keys", "400:esc,800:space,2200:esc", "--trace", dir / "t.jsonl"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<TraceFrame> frames = read_trace(dir / "t.jsonl");
     ASSERT_FALSE(frames.empty());
-    EXPECT_LT(frames.back().frame, 410) << "ended soon after the key, not at the frame limit";
-    EXPECT_GE(frames.back().frame, 399);
+    EXPECT_LT(frames.back().frame, 2210) << "ended soon after the key, not at the frame limit";
+    EXPECT_GE(frames.back().frame, 2199);
+    EXPECT_EQ(frames[2100].scene_state, 2) << "the 8086 scene was running";
 }
 
 }  // namespace

@@ -44,10 +44,16 @@ TEST_F(ConsoleTest, ReadKeyReturnsTheAsciiCode) {
 }
 
 TEST_F(ConsoleTest, PrintfGoesToTheLogAndTheTextScreen) {
-    con_printf("Scene %i.\r\nX", 13);
-    EXPECT_EQ(machine.bios().console_log(), "Scene 13.\r\nX");
+    con_printf("Scene %i.\nX", 13);
+    EXPECT_EQ(machine.bios().console_log(), "Scene 13.\nX");
     EXPECT_EQ(machine.bios().cursor_row(), 1);
-    EXPECT_EQ(machine.bios().cursor_column(), 1);
+    EXPECT_EQ(machine.bios().cursor_column(), 1) << "a line feed also returns the carriage";
+}
+
+TEST_F(ConsoleTest, CarriageReturnAloneStaysOnTheRow) {
+    con_printf("\nLoading...\r");
+    EXPECT_EQ(machine.bios().cursor_row(), 1);
+    EXPECT_EQ(machine.bios().cursor_column(), 0);
 }
 
 TEST_F(ConsoleTest, SleepLetsWholeSecondsPass) {

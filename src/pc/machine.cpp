@@ -103,11 +103,13 @@ void Machine::set_interrupts_enabled(bool enabled) {
 uint8_t Machine::in(uint16_t port) {
     Device* device = device_at(port);
     const uint8_t value = device ? device->read_port(port) : 0xFF;
+    if (port_monitor_) port_monitor_({port, value, false});
     advance(kPortAccessCost);
     return value;
 }
 
 void Machine::out(uint16_t port, uint8_t value) {
+    if (port_monitor_) port_monitor_({port, value, true});
     if (Device* device = device_at(port)) {
         device->write_port(port, value);
         reschedule();

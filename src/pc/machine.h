@@ -105,6 +105,15 @@ public:
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
 
+    // A bus monitor, as a logic analyser on the ISA bus would be: sees every IN and OUT in
+    // order, with the value read or written. Tests use it to check register programs.
+    struct PortAccess {
+        uint16_t port;
+        uint8_t value;
+        bool write;
+    };
+    void set_port_monitor(std::function<void(const PortAccess&)> monitor) { port_monitor_ = std::move(monitor); }
+
     // ---- Interrupts (the CPU's IF flag and the vector table).
     bool interrupts_enabled() const { return interrupts_enabled_; }
     void set_interrupts_enabled(bool enabled);
@@ -171,6 +180,7 @@ private:
     std::vector<Device*> port_map_;  // 65536 entries, null where nothing answers
     InterruptHandler vectors_[256] = {};
     std::function<void(const Frame&)> frame_listener_;
+    std::function<void(const PortAccess&)> port_monitor_;
     std::vector<Watch> watches_;
 };
 

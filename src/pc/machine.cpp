@@ -77,7 +77,9 @@ void Machine::advance(Nanos duration) {
     const Nanos target = now_ + duration;
     if (target >= next_event_) run_due_events(target);
     now_ = target;
-    take_interrupts();
+    // Polling loops come through here a million times a second; with no request at the PIC
+    // there is nothing to acknowledge.
+    if (pic_->requests() != 0) take_interrupts();
     if (stop_requested_ && cpu_depth_ == 0) throw StopRequested{};
 }
 

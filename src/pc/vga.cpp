@@ -41,12 +41,16 @@ Vga::Vga(Machine& machine) : machine_(machine) {
     top_ns_ = machine_.now();
     top_rem_ = 0;
     update_frame_times();
-    schedule_from(0);
+    schedule_from(0, machine_.now());
 }
 
 Vga::~Vga() = default;
 
-uint8_t* Vga::plane(int k) { return planes_[k & 3].data(); }
+uint8_t* Vga::plane(int k) {
+    // The caller writes through the pointer now: the lines already passed keep the old bytes.
+    picture_changes();
+    return planes_[k & 3].data();
+}
 
 const uint8_t* Vga::dac() const { return dac_.data(); }
 
@@ -58,6 +62,7 @@ bool Vga::text_mode() const { return (attr_[0x10] & kAttrGraphics) == 0; }
 void Vga::set_bios_mode(uint8_t mode) {
     const VgaModeRegisters* registers = bios_mode_registers(mode);
     if (registers == nullptr) return;
+    picture_changes();
 
     misc_ = registers->misc_output;
     seq_.fill(0);
@@ -162,7 +167,7 @@ void Vga::retime() {
     // the CRTC latches the start address there as at any retrace.
     if (line < timing_.retrace_start) retrace_done_ = false;
     scan_line_end_ = scan_line_begin_;  // forget the scan line found in the old geometry
-    schedule_from(std::min<int>(next_line_, static_cast<int>(line) + 1));
+    schedule_from(std::min<int>(next_line_, static_cast<int>(line) + 1), now);
 }
 
 void Vga::find_scan_line(Nanos now) {
@@ -172,7 +177,7 @@ void Vga::find_scan_line(Nanos now) {
     scan_line_end_ = dot_time((line + 1) * timing_.line_dots);
 }
 
-void Vga::schedule_from(int line) {
+void Vga::schedule_from(int line, Nanos now) {
     int next;
     if (line == 0) {
         next = 0;
@@ -184,10 +189,25 @@ void Vga::schedule_from(int line) {
         next = timing_.total_lines;
     }
     next_line_ = next;
-    next_event_ = std::max(dot_time(static_cast<int64_t>(next) * timing_.line_dots), machine_.now());
+    const Nanos due = dot_time(static_cast<int64_t>(next) * timing_.line_dots);
+    line_event_time_ = std::max(due, now);
+    // A line that only scans waits until something could change what it shows (scanned_line_
+    // catches up) or until the next frame top or retrace, which the machine must see on time.
+    // Lines a new geometry left behind are due at once and go through the machine in turn.
+    const bool scan_only = next != 0 && next < timing_.total_lines && rendering_ && next < timing_.display_lines &&
+                           (retrace_done_ || next < timing_.retrace_start);
+    lazy_line_ = scan_only && due >= now;
+    if (lazy_line_) {
+        // The lines after a scan-only one scan too, up to the retrace or, past it, the total.
+        const int visible = retrace_done_ ? timing_.total_lines : timing_.retrace_start;
+        next_event_ = dot_time(static_cast<int64_t>(visible) * timing_.line_dots);
+    } else {
+        next_event_ = line_event_time_;
+    }
 }
 
-void Vga::run_event(Nanos now) {
+void Vga::line_event() {
+    const Nanos now = line_event_time_;
     int line = next_line_;
     if (line >= timing_.total_lines) {
         // The vertical total: the next frame's top is here.
@@ -200,7 +220,21 @@ void Vga::run_event(Nanos now) {
     if (line == 0) begin_frame();
     if (rendering_ && line < timing_.display_lines) render_line(line);
     if (!retrace_done_ && line >= timing_.retrace_start) vertical_retrace(now);
-    schedule_from(line + 1);
+    schedule_from(line + 1, now);
+}
+
+void Vga::scan_passed_lines(Nanos now) {
+    while (lazy_line_ && line_event_time_ <= now) line_event();
+}
+
+void Vga::picture_changes() {
+    scan_passed_lines(machine_.now());
+    ++picture_version_;
+}
+
+void Vga::run_event(Nanos now) {
+    scan_passed_lines(now);
+    line_event();
 }
 
 void Vga::begin_frame() {
@@ -282,6 +316,7 @@ uint8_t Vga::read_port(uint16_t port) {
 }
 
 void Vga::write_port(uint16_t port, uint8_t value) {
+    picture_changes();
     switch (port) {
     case 0x3C0: write_attribute(value); break;
     case 0x3C2:
@@ -396,6 +431,7 @@ uint8_t Vga::cpu_read(uint16_t offset) {
 
 void Vga::cpu_write(uint16_t offset, uint8_t value) {
     if (!maps_a000()) return;
+    picture_changes();
     uint16_t address = offset;
     uint8_t planes = seq_[0x02] & 0x0F;
     if (seq_[0x04] & 0x08) {
@@ -453,6 +489,7 @@ void Vga::start_scan() {
     row_scan_ = crtc_[0x08] & 0x1F;  // preset row scan
     second_scan_ = false;
     below_split_ = false;
+    last_scanned_line_ = -1;
 }
 
 uint16_t Vga::memory_address(uint16_t character_address) const {
@@ -493,13 +530,24 @@ uint32_t Vga::attribute_colour(uint8_t pixel) const {
 void Vga::render_line(int line) {
     if (line >= native_height_) return;
     uint32_t* out = &native_[static_cast<size_t>(line) * native_width_];
-    // Sequencer clocking mode bit 5 turns the screen off; a clear palette address source
-    // hands the palette to the CPU and blanks the picture.
-    if ((seq_[0x01] & 0x20) || !(attr_index_ & kAttrPaletteSource)) {
+    const bool unpanned = below_split_ && (attr_[0x10] & kAttrPanBelowSplitOff);
+    // A graphics line shows the same as the line above it when it fetches the same row with
+    // nothing changed in between (the maximum scan line repeats each row): copy it.
+    const bool same_as_above = !text_mode() && last_scanned_line_ == line - 1 &&
+                               last_scanned_version_ == picture_version_ && last_row_address_ == row_address_ &&
+                               last_unpanned_ == unpanned;
+    last_scanned_line_ = line;
+    last_scanned_version_ = picture_version_;
+    last_row_address_ = row_address_;
+    last_unpanned_ = unpanned;
+    if (same_as_above) {
+        std::copy(out - native_width_, out, out);
+    } else if ((seq_[0x01] & 0x20) || !(attr_index_ & kAttrPaletteSource)) {
+        // Sequencer clocking mode bit 5 turns the screen off; a clear palette address source
+        // hands the palette to the CPU and blanks the picture.
         std::fill(out, out + native_width_, 0u);
     } else {
         refresh_dac_colours();
-        const bool unpanned = below_split_ && (attr_[0x10] & kAttrPanBelowSplitOff);
         if (text_mode()) {
             render_text_line(out, unpanned);
         } else if (attr_[0x10] & kAttrEightBitColour) {

@@ -66,7 +66,13 @@ private:
     int64_t dots_since_top(Nanos t) const;
     void update_frame_times();
     void find_scan_line(Nanos now);
-    void schedule_from(int line);
+    // The next raster event after `line`, decided at time `now`.
+    void schedule_from(int line, Nanos now);
+    void line_event();
+    void scan_passed_lines(Nanos now);
+    // Something that may change the picture is about to happen: the lines the raster has
+    // passed are scanned with what was in force until now.
+    void picture_changes();
     void begin_frame();
     void vertical_retrace(Nanos now);
     uint16_t line_compare() const;
@@ -134,8 +140,11 @@ private:
     Nanos scan_line_begin_ = 0;
     Nanos scan_line_blank_ = 0;
     Nanos scan_line_end_ = 0;
-    int next_line_ = 0;  // the line whose start next_event_ is
-    Nanos next_event_ = kNever;
+    int next_line_ = 0;  // the line whose start line_event_time_ is
+    Nanos line_event_time_ = kNever;
+    bool lazy_line_ = false;  // next_line_ only scans, once something changes or the machine comes
+    Nanos next_event_ = kNever;  // what the machine must see: a frame top or a retrace
+    uint64_t picture_version_ = 0;  // counts the changes that may alter what a line shows
     uint64_t frame_number_ = 0;
     bool retrace_done_ = false;  // this frame's retrace has been handed over
 
@@ -153,6 +162,11 @@ private:
     int row_scan_ = 0;          // scan line within the row
     bool second_scan_ = false;  // double scanning: the second showing of this scan line
     bool below_split_ = false;
+    // The last line scanned this frame and what it was scanned from.
+    int last_scanned_line_ = -1;
+    uint64_t last_scanned_version_ = 0;
+    uint16_t last_row_address_ = 0;
+    bool last_unpanned_ = false;
     int native_width_ = 0;
     int native_height_ = 0;
     std::vector<uint32_t> native_;

@@ -17,16 +17,22 @@
 #include "pc/machine.h"
 #include "tiles/tiles.h"
 
-inline int fuzz_loader(const uint8_t* data, size_t size, void (*loader)(const char*)) {
-    static pc::Machine machine;
+// The input as a file of this process's own, whose name the loader is given.
+inline const std::string& fuzz_input_file(const uint8_t* data, size_t size) {
     static const std::string file = "/tmp/zobravine-fuzz-" + std::to_string(::getpid());
-    machine.bios().set_echo(false);
     if (FILE* out = std::fopen(file.c_str(), "wb")) {
         std::fwrite(data, 1, size, out);
         std::fclose(out);
     } else {
         std::abort();
     }
+    return file;
+}
+
+inline int fuzz_loader(const uint8_t* data, size_t size, void (*loader)(const char*)) {
+    static pc::Machine machine;
+    machine.bios().set_echo(false);
+    const std::string& file = fuzz_input_file(data, size);
     const int status = machine.run([&] {
         set_mode_x();
         tile_sheet_buffer = far_calloc(kTileSheetBufferAllocation, 1);

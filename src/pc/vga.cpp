@@ -591,6 +591,15 @@ void Vga::render_256_colour_line(uint32_t* out, bool unpanned) {
     int skip = shift;
     while (x < native_width_) {
         const uint16_t address = memory_address(character++);
+        if (skip == 0 && x + 8 <= native_width_) {
+            for (int k = 0; k < 4; ++k) {
+                const uint32_t rgb = dac_colours_[planes_[k][address] & mask];
+                out[x] = rgb;
+                out[x + 1] = rgb;
+                x += 2;
+            }
+            continue;
+        }
         for (int k = skip; k < 4 && x < native_width_; ++k) {
             const uint32_t rgb = dac_colours_[planes_[k][address] & mask];
             out[x++] = rgb;

@@ -13,19 +13,12 @@
 
 namespace pc {
 
-namespace {
-Machine* installed = nullptr;
+void no_machine_installed() {
+    std::fputs("zobravine: no machine is installed\n", stderr);
+    std::abort();
 }
 
-Machine& current_machine() {
-    if (installed == nullptr) {
-        std::fputs("zobravine: no machine is installed\n", stderr);
-        std::abort();
-    }
-    return *installed;
-}
-
-void install_machine(Machine* machine) { installed = machine; }
+void install_machine(Machine* machine) { installed_machine = machine; }
 
 Machine::Machine(const MachineConfig& config) : config_(config), port_map_(65536, nullptr) {
     pic_ = std::make_unique<Pic>();
@@ -50,7 +43,7 @@ Machine::Machine(const MachineConfig& config) : config_(config), port_map_(65536
 }
 
 Machine::~Machine() {
-    if (installed == this) installed = nullptr;
+    if (installed_machine == this) installed_machine = nullptr;
 }
 
 void Machine::claim_ports(Device* device, uint16_t first, uint16_t last) {
@@ -103,8 +96,9 @@ void Machine::set_interrupts_enabled(bool enabled) {
 }
 
 uint8_t Machine::in(uint16_t port) {
+    // Input status 1 is polled thousands of times a frame: straight to the VGA.
     Device* device = device_at(port);
-    const uint8_t value = device ? device->read_port(port) : 0xFF;
+    const uint8_t value = port == kInputStatus1 ? vga_->read_input_status() : device ? device->read_port(port) : 0xFF;
     if (port_monitor_) port_monitor_({port, value, false});
     advance(kPortAccessCost);
     return value;
@@ -157,8 +151,8 @@ void Machine::add_watch(const char* name, const void* value, bool is_signed) {
 }
 
 int Machine::run(const std::function<int()>& program) {
-    Machine* previous = installed;
-    installed = this;
+    Machine* previous = installed_machine;
+    installed_machine = this;
     int status = 0;
     try {
         status = program();
@@ -167,7 +161,7 @@ int Machine::run(const std::function<int()>& program) {
     } catch (const StopRequested&) {
         status = 0;
     }
-    installed = previous;
+    installed_machine = previous;
     return status;
 }
 

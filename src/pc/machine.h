@@ -20,6 +20,8 @@ constexpr Nanos kMicrosecond = 1000;
 constexpr Nanos kSecond = 1'000'000'000;
 // An ISA I/O cycle: what every IN and OUT costs.
 constexpr Nanos kPortAccessCost = 1 * kMicrosecond;
+// The VGA's input status 1 on the colour address: what a retrace wait polls.
+constexpr uint16_t kInputStatus1 = 0x3DA;
 
 // Thrown through the demo's code to end a run: the host asked for it (frame limit reached,
 // window closed), or the program called dos_exit. Machine::run catches both.
@@ -185,7 +187,13 @@ private:
 };
 
 // The machine pc.h acts on: the one whose run() is under way (tests may install one directly).
-Machine& current_machine();
+// Every port access of the demo comes through here, so the look-up is inline.
+inline Machine* installed_machine = nullptr;
+[[noreturn]] void no_machine_installed();
+inline Machine& current_machine() {
+    if (installed_machine == nullptr) no_machine_installed();
+    return *installed_machine;
+}
 void install_machine(Machine* machine);
 
 }  // namespace pc

@@ -284,18 +284,8 @@ uint16_t Vga::line_compare() const {
 // Ports
 
 uint8_t Vga::read_port(uint16_t port) {
-    if (port == 0x3DA) {
-        // Input status 1, polled thousands of times a frame: bit 3 vertical retrace, bit 0
-        // display disabled (outside the active picture, horizontally or vertically).
-        attr_expect_data_ = false;
-        const Nanos now = machine_.now();
-        if (now < display_end_time_) {
-            if (now < scan_line_begin_ || now >= scan_line_end_) find_scan_line(now);
-            return now >= scan_line_blank_ ? 0x01 : 0x00;
-        }
-        return now >= retrace_begin_ && now < retrace_end_ ? 0x09 : 0x01;
-    }
     switch (port) {
+    case kInputStatus1: return read_input_status();
     case 0x3C0: return attr_index_;
     case 0x3C1: return attr_[attr_index_ & 0x1F];
     case 0x3C2: return 0x00;  // input status 0: no switch sense, no CRT interrupt

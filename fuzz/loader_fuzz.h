@@ -32,6 +32,7 @@ inline const std::string& fuzz_input_file(const uint8_t* data, size_t size) {
 inline int fuzz_loader(const uint8_t* data, size_t size, void (*loader)(const char*)) {
     static pc::Machine machine;
     machine.bios().set_echo(false);
+    machine.set_picture_wanted(false);  // nothing looks at the screen
     const std::string& file = fuzz_input_file(data, size);
     const int status = machine.run([&] {
         set_mode_x();

@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static pc::Machine machine(fast_card());
     static std::vector<int16_t> sound;
     machine.bios().set_echo(false);
+    machine.set_picture_wanted(false);  // nothing looks at the screen
     const std::string& file = fuzz_input_file(data, size);
     long writes = 0;
     // At the register write of an event music_pos is still that event's offset.

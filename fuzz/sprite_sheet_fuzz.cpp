@@ -22,6 +22,7 @@ void release(FarPtr& block) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static pc::Machine machine;
     machine.bios().set_echo(false);
+    machine.set_picture_wanted(false);  // nothing looks at the screen
     const std::string& file = fuzz_input_file(data, size);
     for (const SizeAndSlot& s : kSizes) {
         const int status = machine.run([&] {

@@ -82,26 +82,35 @@ Window::Window() {
     window_ = SDL_CreateWindow("Zobravine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
                                kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    SDL_Surface* surface = nullptr;
     if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && renders_gl_on_the_cpu(renderer_)) {
+        // The picture goes straight onto the X server's shared-memory image: one copy a frame,
+        // where a software renderer would first copy it into its texture.
         SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        surface = SDL_GetWindowSurface(window_);
     }
-    if (renderer_ == nullptr) {
+    if (renderer_ == nullptr && surface == nullptr) {
         const std::string error = SDL_GetError();
         if (window_) SDL_DestroyWindow(window_);
         release_sdl_subsystem(SDL_INIT_VIDEO);
         throw std::runtime_error("cannot open a window: " + error);
     }
     SDL_SetWindowMinimumSize(window_, kBaseWidth / 2, kBaseHeight / 2);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    if (surface != nullptr) {
+        SDL_FillRect(surface, nullptr, 0);
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderPresent(renderer_);
+    }
 }
 
 Window::~Window() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     release_sdl_subsystem(SDL_INIT_VIDEO);
 }
@@ -133,6 +142,10 @@ void Window::toggle_fullscreen() {
 
 void Window::show(const pc::Frame& frame) {
     if (frame.pixels == nullptr) return;
+    if (renderer_ == nullptr) {
+        show_on_surface(frame);
+        return;
+    }
     if (texture_ == nullptr || texture_width_ != frame.width || texture_height_ != frame.height) {
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         // Nearest-neighbour: the pixels stay crisp at every scale.
@@ -152,6 +165,26 @@ void Window::show(const pc::Frame& frame) {
     if (viewport.width != width || viewport.height != height) SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+}
+
+void Window::show_on_surface(const pc::Frame& frame) {
+    // Asked again every frame: a resize or the full-screen toggle makes a new one.
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (screen == nullptr) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
+    // The frame's pixels as they lie, 0x00RRGGBB, without a copy.
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.pixels), frame.width,
+                                                              frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_RGB888);
+    if (picture == nullptr) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
+    const Viewport viewport = fit_viewport(screen->w, screen->h);
+    SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
+    if (viewport.width != screen->w || viewport.height != screen->h) SDL_FillRect(screen, nullptr, 0);
+    // Nearest-neighbour stretching where the window is larger than the picture.
+    const int drawn = viewport.width == frame.width && viewport.height == frame.height
+                          ? SDL_BlitSurface(picture, nullptr, screen, &target)
+                          : SDL_BlitScaled(picture, nullptr, screen, &target);
+    SDL_FreeSurface(picture);
+    if (drawn != 0) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
+    SDL_UpdateWindowSurface(window_);
 }
 
 void Window::pace(pc::Nanos frame_time) {

@@ -31,6 +31,8 @@ public:
 
 private:
     void toggle_fullscreen();
+    // Without a renderer: the picture drawn on the window's own surface.
+    void show_on_surface(const pc::Frame& frame);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;

@@ -73,13 +73,13 @@ void Machine::advance(Nanos duration) {
     // Polling loops come through here a million times a second; with no request at the PIC
     // there is nothing to acknowledge.
     if (pic_->requests() != 0) take_interrupts();
-    if (stop_requested_ && cpu_depth_ == 0) throw StopRequested{};
+    if (stop_requested_ && held_ == 0) throw StopRequested{};
 }
 
 void Machine::take_interrupts() {
     // The CPU samples INTR between instructions with IF set; a handler runs as through an
     // interrupt gate (IF clear) and IRET restores the flags.
-    if (!interrupts_enabled_ || in_interrupt_ || cpu_depth_ > 0) return;
+    if (!interrupts_enabled_ || in_interrupt_ || held_ > 0) return;
     while (true) {
         const int vector_number = pic_->acknowledge();
         if (vector_number < 0) return;
@@ -113,15 +113,34 @@ void Machine::out(uint16_t port, uint8_t value) {
     advance(kPortAccessCost);
 }
 
-void Machine::far_call(FarPtr code, Registers& registers) {
-    ++cpu_depth_;
-    try {
-        cpu_->run(code, registers);
-    } catch (...) {
-        --cpu_depth_;
-        throw;
+// Holds interrupts and stops back while the program is between two of its own instruction
+// boundaries: inside a far call (Unicorn's frames must not be unwound) or inside one 16-bit OUT.
+class Machine::BoundaryHold {
+public:
+    explicit BoundaryHold(Machine& machine) : machine_(machine) { ++machine_.held_; }
+    ~BoundaryHold() { --machine_.held_; }
+    BoundaryHold(const BoundaryHold&) = delete;
+    BoundaryHold& operator=(const BoundaryHold&) = delete;
+
+private:
+    Machine& machine_;
+};
+
+void Machine::out_word(uint16_t port, uint16_t value) {
+    // The 8-bit bus carries a word OUT as two byte cycles, but it is one instruction: no
+    // interrupt is taken between its low and its high byte.
+    {
+        BoundaryHold hold(*this);
+        out(port, static_cast<uint8_t>(value));
     }
-    --cpu_depth_;
+    out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+
+void Machine::far_call(FarPtr code, Registers& registers) {
+    {
+        BoundaryHold hold(*this);
+        cpu_->run(code, registers);
+    }
     advance(0);
 }
 

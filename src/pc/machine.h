@@ -106,6 +106,8 @@ public:
     // ---- The port bus; each access costs kPortAccessCost.
     uint8_t in(uint16_t port);
     void out(uint16_t port, uint8_t value);
+    // A 16-bit OUT: the low byte to `port`, the high byte to `port + 1`, as one instruction.
+    void out_word(uint16_t port, uint16_t value);
 
     // A bus monitor, as a logic analyser on the ISA bus would be: sees every IN and OUT in
     // order, with the value read or written. Tests use it to check register programs.
@@ -165,7 +167,8 @@ private:
     Nanos next_event_ = kNever;
     bool interrupts_enabled_ = true;
     bool in_interrupt_ = false;
-    int cpu_depth_ = 0;
+    class BoundaryHold;
+    int held_ = 0;  // > 0 while interrupts and stops must wait for an instruction boundary
     bool stop_requested_ = false;
     bool picture_wanted_ = true;
     int64_t samples_taken_ = 0;

@@ -14,11 +14,7 @@ using pc::current_machine;
 
 void outp(uint16_t port, uint8_t value) { current_machine().out(port, value); }
 
-void outpw(uint16_t port, uint16_t value) {
-    pc::Machine& machine = current_machine();
-    machine.out(port, static_cast<uint8_t>(value));
-    machine.out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
-}
+void outpw(uint16_t port, uint16_t value) { current_machine().out_word(port, value); }
 
 uint8_t inp(uint16_t port) { return current_machine().in(port); }
 

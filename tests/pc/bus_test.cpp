@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "pc/pic.h"
 #include "support/machine_test.h"
 
 namespace {
@@ -32,6 +33,25 @@ TEST_F(BusTest, WordOutSendsTheLowByteToThePortAndTheHighByteToTheNext) {
     EXPECT_EQ(seen[2].port, 0x3C5);
     EXPECT_EQ(seen[2].value, 0x0F) << "the map mask reads back";
     EXPECT_FALSE(seen[2].write);
+}
+
+size_t writes_before_tick = 0;
+size_t writes_seen = 0;
+void note_tick() { writes_before_tick = writes_seen; }
+
+TEST_F(BusTest, AWordOutIsOneInstructionNoInterruptComesBetweenItsBytes) {
+    set_vector(0x1C, &note_tick);
+    disable();
+    while (machine.pic().requests() == 0) machine.advance(pc::kMicrosecond * 100);
+    enable();  // the timer's request waits for time to advance
+    writes_seen = 0;
+    writes_before_tick = 99;
+    machine.set_port_monitor([](const pc::Machine::PortAccess& access) {
+        if (access.write && (access.port == 0x3C4 || access.port == 0x3C5)) ++writes_seen;
+    });
+    outpw(0x3C4, 0x0F02);
+    machine.set_port_monitor(nullptr);
+    EXPECT_EQ(writes_before_tick, 2u) << "the tick came after both bytes";
 }
 
 TEST_F(BusTest, AMachineWithoutTheCardLeavesItsPortsFloating) {

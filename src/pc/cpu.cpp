@@ -51,9 +51,13 @@ int kRegisterIds[kSlots] = {
 }  // namespace
 
 Cpu::Cpu(Machine& machine) : machine_(machine) {
+    machine_.memory().conventional()[kReturnStub] = kHlt;
+    open_engine();
+}
+
+void Cpu::open_engine() {
     check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "opening the engine");
     Memory& memory = machine_.memory();
-    memory.conventional()[kReturnStub] = kHlt;
     check(uc_mem_map_ptr(uc_, 0, Memory::kConventionalBytes, UC_PROT_ALL, memory.conventional()),
           "mapping conventional memory");
     check(uc_mmio_map(uc_, kVideoBase, kVideoBytes, &Cpu::read_video, this, &Cpu::write_video, this),
@@ -134,6 +138,15 @@ void Cpu::forget_released_code() {
 }
 
 void Cpu::run(FarPtr code, Registers& registers) {
+    // Unicorn 2.0 keeps a few hundred bytes for every emulation it starts and gives them back
+    // only when the engine is closed: a demo that draws sprites for hours would grow by
+    // gigabytes. A fresh engine every so many runs keeps it flat (and starts with no stale code).
+    if (++runs_on_engine_ > kRunsPerEngine) {
+        uc_close(uc_);
+        uc_ = nullptr;
+        open_engine();
+        runs_on_engine_ = 1;
+    }
     forget_released_code();
     callback_fault_ = nullptr;
 

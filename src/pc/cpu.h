@@ -15,6 +15,8 @@ class Cpu {
 public:
     // A block that has not returned after this many instructions is taken for a runaway.
     static constexpr uint64_t kInstructionLimit = 1'000'000;
+    // Runs on one engine before it is replaced by a fresh one (see run()).
+    static constexpr uint32_t kRunsPerEngine = 100'000;
 
     explicit Cpu(Machine& machine);
     ~Cpu();
@@ -35,10 +37,12 @@ private:
     template <class Body>
     void guarded(Body&& body);
     void forget_released_code();
+    void open_engine();  // the engine with memory, video memory and the port hooks in place
 
     Machine& machine_;
     uc_struct* uc_ = nullptr;
     std::exception_ptr callback_fault_;
+    uint32_t runs_on_engine_ = 0;
 };
 
 }  // namespace pc

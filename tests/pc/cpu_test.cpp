@@ -299,3 +299,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadBlock>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Unicorn is replaced by a fresh engine every kRunsPerEngine far calls: the run that lands on the
+// new engine must still see conventional memory, video memory and the port bus.
+TEST_F(CpuTest, RunsAcrossAFreshEngineSeeMemoryVideoAndPorts) {
+    unchain();
+    outpw(0x3C4, 0x0F02);
+    // INC BX; MOV [SI], BL; MOV AL, 0x04; OUT DX, AL; RETF
+    const FarPtr code = load({0x43, 0x88, 0x1C, 0xB0, 0x04, 0xEE, 0xCB});
+    Registers registers;
+    registers.ds = 0xA000;
+    registers.si = 20160;
+    registers.dx = 0x3C5;
+    for (uint32_t run = 0; run < pc::Cpu::kRunsPerEngine + 2; ++run) {
+        registers.bx = static_cast<uint16_t>(run);
+        far_call(code, registers);
+        ASSERT_EQ(registers.bx, static_cast<uint16_t>(run + 1)) << "run " << run;
+    }
+    // The first run's OUT left plane 2 alone selected; the last store went there.
+    EXPECT_EQ(machine.vga().plane(2)[20160], static_cast<uint8_t>(pc::Cpu::kRunsPerEngine + 2));
+    EXPECT_EQ(machine.vga().sequencer(2) & 0x0F, 0x04) << "the last OUT reached the map mask";
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,9 @@ struct SilentCase {
     bool missing;
     const char* fault;
 };
+
+// Names the case in test listings instead of dumping its bytes (which include a pointer).
+void PrintTo(const SilentCase& c, std::ostream* out) { *out << c.what; }
 
 class SilentSongTest : public PlayerTest, public ::testing::WithParamInterface<SilentCase> {};
 

@@ -13,17 +13,7 @@
 
 namespace {
 
-constexpr int kDacEntries = 160;
-
-int rewrite_dac_every_frame(int, char**) {
-    test_program::set_mode_x();
-    test_program::draw();
-    for (uint16_t frame = 0;; ++frame) {
-        test_program::wait_retrace();
-        outp(0x3C8, 0);
-        for (int i = 0; i < kDacEntries * 3; ++i) outp(0x3C9, static_cast<uint8_t>((i + frame) & 63));
-    }
-}
+int rewrite_dac_every_frame(int, char**) { test_program::rewrite_dac_every_frame(); }
 
 // Arguments: frames, and whether the machine has the card (its OPL core renders the sound of
 // every virtual second, heard or not).

@@ -8,17 +8,7 @@
 
 namespace {
 
-constexpr int kDacEntries = 160;
-
-int rewrite_dac_every_frame() {
-    test_program::set_mode_x();
-    test_program::draw();
-    for (uint16_t frame = 0;; ++frame) {
-        test_program::wait_retrace();
-        outp(0x3C8, 0);
-        for (int i = 0; i < kDacEntries * 3; ++i) outp(0x3C9, static_cast<uint8_t>((i + frame) & 63));
-    }
-}
+int rewrite_dac_every_frame() { test_program::rewrite_dac_every_frame(); }
 
 // Arguments: frames, and whether the pictures are wanted.
 void BM_MachineFrames(benchmark::State& state) {

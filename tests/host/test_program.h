@@ -114,6 +114,18 @@ inline void wait_retrace() {
     while (!(inp(0x3DA) & 0x08)) {}
 }
 
+// The benchmarks' load: mode X, then every frame a retrace wait and 160 DAC entries rewritten.
+[[noreturn]] inline void rewrite_dac_every_frame() {
+    constexpr int kDacEntries = 160;
+    set_mode_x();
+    draw();
+    for (uint16_t frame = 0;; ++frame) {
+        wait_retrace();
+        outp(0x3C8, 0);
+        for (int i = 0; i < kDacEntries * 3; ++i) outp(0x3C9, static_cast<uint8_t>((i + frame) & 63));
+    }
+}
+
 inline int draw_and_cycle() {
     frames_drawn = 0;
     last_key = -1;

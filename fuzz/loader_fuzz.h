@@ -12,9 +12,10 @@
 #include <string>
 
 #include "display/display.h"
-#include "driver/driver.h"
+#include "lifecycle/lifecycle.h"
 #include "pc/bios.h"
 #include "pc/machine.h"
+#include "state/state.h"
 #include "tiles/tiles.h"
 
 // The input as a file of this process's own, whose name the loader is given.

@@ -1,5 +1,5 @@
 // The VGA display as the demo drives it: the video-memory map of mode X, presenting a frame,
-// the palette and fades, the split-screen window. Each group lives in its own source file.
+// the palette and fades, the split line. Each group lives in its own source file.
 #pragma once
 
 #include <cstdint>
@@ -49,12 +49,10 @@ void fade_in();
 void fade_out();
 void fade_text_screen();
 
-// ---- The split-screen window and the vertical zooms.
+// ---- The split line (CRTC line compare): below it the display restarts at offset 0, the window
+// area. The window's own steps are in window/window.h.
 extern uint16_t window_line;  // split line in scan lines, 0..480; 480 = no window
+// Line compare 2 x rows with all ten bits, and no panning below the split.
 void set_split_line(uint16_t rows);
+// window_line to line compare bits 0-8.
 void apply_window_line();
-void window_open_step();
-void window_close_step();
-void load_window();
-void vertical_zoom_in();
-void vertical_zoom_out();

@@ -5,10 +5,13 @@
 
 #include "display/display.h"
 #include "driver/driver.h"
+#include "lifecycle/lifecycle.h"
 #include "music/music.h"
 #include "scenes/intro.h"
 #include "scenes/scene_8086.h"
+#include "state/state.h"
 #include "tiles/tiles.h"
+#include "window/window.h"
 
 namespace {
 

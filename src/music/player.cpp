@@ -2,8 +2,8 @@
 // second, either from INT 1Ch with the interval timer sped up or once per displayed frame.
 #include <cstdio>
 
-#include "driver/driver.h"
 #include "music/music.h"
+#include "state/state.h"
 
 uint16_t music_pos = 0;
 uint16_t music_wait = 0;

@@ -4,11 +4,13 @@
 #include "scenes/intro.h"
 
 #include "display/display.h"
-#include "driver/driver.h"
+#include "lifecycle/lifecycle.h"
 #include "music/music.h"
 #include "pc/pc.h"
 #include "sprites/sprites.h"
+#include "state/state.h"
 #include "tiles/tiles.h"
+#include "window/window.h"
 
 const char intro_text[kIntroLines * kIntroLineLength + 1] =
     "                READ  ME                "  // 0

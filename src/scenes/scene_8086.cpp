@@ -5,11 +5,12 @@
 #include "scenes/scene_8086.h"
 
 #include "display/display.h"
-#include "driver/driver.h"
 #include "music/music.h"
 #include "pc/pc.h"
 #include "scenes/path.h"
+#include "state/state.h"
 #include "tiles/tiles.h"
+#include "window/window.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Drawing sprites into the displayed video memory: a far call into a frame's compiled code,
 // the frame animation, and the background kept under each sprite by latched copies.
 #include "display/display.h"
-#include "driver/driver.h"
 #include "sprites/sprites.h"
+#include "state/state.h"
 #include "tiles/tiles.h"
 
 namespace {

@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "display/display.h"
-#include "driver/driver.h"
+#include "lifecycle/lifecycle.h"
 #include "sprites/sprites.h"
+#include "state/state.h"
 
 namespace {
 

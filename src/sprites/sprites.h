@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pc/pc.h"
+#include "state/state.h"
 
 // One slot of the sprite table, fields in the order the table keeps them.
 struct SpriteSlot {
@@ -31,7 +32,7 @@ struct SpriteSlot {
 };
 // The record as the slot table lays it out in far memory: no padding between the fields.
 static_assert(offsetof(SpriteSlot, background_saved) == 772 && offsetof(SpriteSlot, frame_code) == 804 &&
-              sizeof(SpriteSlot) == 808);
+              sizeof(SpriteSlot) == kSpriteSlotBytes);
 
 SpriteSlot& sprite_slot(uint16_t slot);  // the record in sprite_slots
 

@@ -1,8 +1,8 @@
 // The raw-picture loader: an 8-bit BMP into tile_sheet_buffer as it is, for the scenes that read
 // pixels from main memory (the rotozoom texture, the rocket frames).
 #include "display/display.h"
-#include "driver/driver.h"
 #include "pc/pc.h"
+#include "state/state.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
 #include "tiles/word.h"

@@ -1,7 +1,7 @@
 #include "tiles/data_file.h"
 
 #include "display/display.h"
-#include "driver/driver.h"
+#include "lifecycle/lifecycle.h"
 #include "tiles/tiles.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "display/display.h"
-#include "driver/driver.h"
 #include "pc/pc.h"
+#include "state/state.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
 #include "tiles/word.h"

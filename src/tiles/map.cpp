@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "display/display.h"
-#include "driver/driver.h"
+#include "state/state.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
 #include "tiles/word.h"

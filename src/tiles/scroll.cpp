@@ -2,7 +2,7 @@
 // view at an edge of the play page and draws it there. Their state carries over from scene to
 // scene; the map loader resets edge_x and edge_y only.
 #include "display/display.h"
-#include "driver/driver.h"
+#include "state/state.h"
 #include "tiles/tiles.h"
 #include "tiles/word.h"
 

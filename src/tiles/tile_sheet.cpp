@@ -1,8 +1,8 @@
 // The tile-sheet loader: a BMP sheet of 16 x 16 tiles into the palette and, repacked plane by
 // plane, into the tile store, where the latched blitters copy from.
 #include "display/display.h"
-#include "driver/driver.h"
 #include "pc/pc.h"
+#include "state/state.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
 #include "tiles/word.h"

@@ -4,6 +4,7 @@
 #include "recurring.h"
 #include "sprites/sprites.h"
 #include "tiles/tiles_machine.h"
+#include "window/window.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "pc/vga.h"
 #include "support/machine_test.h"
 #include "support/port_log.h"
+#include "window/window.h"
 
 namespace {
 

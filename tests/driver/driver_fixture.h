@@ -12,9 +12,11 @@
 
 #include "display/display.h"
 #include "driver/driver.h"
+#include "lifecycle/lifecycle.h"
 #include "music/music.h"
 #include "pc/keyboard.h"
 #include "pc/vga.h"
+#include "state/state.h"
 #include "support/machine_test.h"
 
 inline pc::MachineConfig driver_machine_config(unsigned far_heap_kb = 512) {

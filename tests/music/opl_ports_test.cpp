@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
 #include "music/music.h"
+#include "state/state.h"
 #include "support/machine_test.h"
 #include "support/port_log.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
 #include "music/music.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
+#include "state/state.h"
 #include "support/machine_test.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../../tools/data/song/song.h"
-#include "driver/driver.h"
 #include "music/music.h"
+#include "state/state.h"
 #include "support/machine_test.h"
 
 namespace {

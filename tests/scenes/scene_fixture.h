@@ -18,6 +18,7 @@
 
 #include "display/display.h"
 #include "driver/driver.h"
+#include "lifecycle/lifecycle.h"
 #include "music/music.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -26,10 +27,12 @@
 #include "scenes/path.h"
 #include "scenes/scene_8086.h"
 #include "sprites/sprites.h"
+#include "state/state.h"
 #include "support/bmp_fixture.h"
 #include "support/machine_test.h"
 #include "tiles/tiles.h"
 #include "tiles/tiles_machine.h"
+#include "window/window.h"
 
 namespace scenes_test {
 

@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "driver/driver.h"
 #include "pc/vga.h"
 #include "sprites/sprites.h"
+#include "state/state.h"
 #include "support/bmp_fixture.h"
 #include "support/machine_test.h"
 

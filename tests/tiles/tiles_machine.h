@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "display/display.h"
-#include "driver/driver.h"
 #include "pc/bios.h"
 #include "pc/vga.h"
+#include "state/state.h"
 #include "support/bmp_fixture.h"
 #include "support/machine_test.h"
 #include "tiles/tiles.h"

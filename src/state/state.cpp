@@ -1,4 +1,4 @@
-#include "driver/driver.h"
+#include "state/state.h"
 
 uint16_t scene_state = 0;
 uint16_t scene_timer = 0;

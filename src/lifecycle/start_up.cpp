@@ -1,10 +1,11 @@
 // Start-up and shut-down: text screen to mode X with the three far buffers, and back.
 #include <cstring>
 
+#include "lifecycle/lifecycle.h"
+
 #include "display/display.h"
-#include "driver/driver.h"
 #include "music/music.h"
-#include "sprites/sprites.h"
+#include "state/state.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void start_up() {
     blank_palette();
     std::memset(palette, 0, sizeof palette);
     tile_sheet_buffer = allocate(kTileSheetBufferAllocation, 1, "Not enough RAM to allocate tiles");
-    sprite_slots = allocate(kSpriteSlotCount, sizeof(SpriteSlot), "Not enough RAM to allocate sprites");
+    sprite_slots = allocate(kSpriteSlotCount, kSpriteSlotBytes, "Not enough RAM to allocate sprites");
     music_buffer = allocate(kMusicBufferSize, 1, "Not enough RAM to allocate music");
     scroll_x = 0;
     scroll_y = 0;

@@ -1,12 +1,12 @@
-// The split-screen window: the picture kept in the window area is shown below the CRTC line
-// compare, where the display restarts at offset 0, so moving the split line moves the window's
-// top edge without copying anything. Also the two vertical zooms of the maximum scan line.
-#include "display/display.h"
-#include "driver/driver.h"
-#include "pc/pc.h"
-#include "tiles/tiles.h"
+// The split-screen window as the curtain between scenes: the window picture drawn into the
+// window area, the steps that slide it away and back with "LOADING" on it, and the two vertical
+// zooms of the maximum scan line made while it covers the screen.
+#include "window/window.h"
 
-uint16_t window_line = 480;
+#include "display/display.h"
+#include "pc/pc.h"
+#include "state/state.h"
+#include "tiles/tiles.h"
 
 namespace {
 
@@ -15,29 +15,13 @@ constexpr uint16_t kWindowClosed = 0;
 constexpr uint16_t kWindowStep = 8;  // scan lines: 4 pixel rows
 constexpr uint16_t kRotozoomRunnerState = 20;  // zoomed to 8 scan lines a row: no text
 constexpr int16_t kWindowAreaView = -240;
-constexpr uint8_t kLineCompare = 0x18;          // line compare bits 0-7
-constexpr uint8_t kOverflow = 0x07;             // bit 4: line compare bit 8
-constexpr uint8_t kMaximumScanLine = 0x09;      // bit 6: line compare bit 9; bits 0-4 the row repeat
-constexpr uint8_t kVerticalRetraceEnd = 0x11;   // bit 7 protects CRTC 0x00-0x07
+constexpr uint8_t kMaximumScanLine = 0x09;     // bits 0-4 the row repeat, bit 6 line compare bit 9
+constexpr uint8_t kVerticalRetraceEnd = 0x11;  // bit 7 protects CRTC 0x00-0x07
 constexpr uint8_t kRetraceEndUnprotected = 0x2C;
 constexpr uint8_t kRetraceEndProtected = 0x8E;
-constexpr uint8_t kModeControlDisplayOn = 0x30;  // attribute index 0x10 with bit 5 (display on)
-constexpr uint8_t kPanningMode = 0x20;           // mode control bit 5: no panning below the split
 constexpr uint16_t kZoomRetracesPerStep = 4;
 
 void write_crtc(uint8_t index, uint8_t value) { outpw(kCrtcIndex, static_cast<uint16_t>(value << 8 | index)); }
-
-// Read-modify-write of one bit: the other bits of these registers belong to the mode set-up.
-void set_crtc_bit(uint8_t index, uint8_t bit, bool on) {
-    outp(kCrtcIndex, index);
-    const uint8_t old = inp(kCrtcData);
-    outp(kCrtcData, static_cast<uint8_t>((old & ~bit) | (on ? bit : 0)));
-}
-
-void write_line_compare_low(uint16_t scan_lines) {
-    write_crtc(kLineCompare, static_cast<uint8_t>(scan_lines & 0xFF));
-    set_crtc_bit(kOverflow, 0x10, (scan_lines & 0x100) != 0);
-}
 
 // The row repeat, stepped every four retraces from `from` to `to`; the maximum scan line is
 // written whole, which also clears line compare bit 9.
@@ -58,20 +42,6 @@ void zoom(uint8_t from, uint8_t to) {
 }
 
 }  // namespace
-
-void set_split_line(uint16_t rows) {
-    disable();
-    const uint16_t scan_lines = static_cast<uint16_t>(2 * rows);
-    write_line_compare_low(scan_lines);
-    set_crtc_bit(kMaximumScanLine, 0x40, (scan_lines & 0x200) != 0);
-    inp(kInputStatus);  // the attribute flip-flop to its index state
-    outp(kAttributePort, kModeControlDisplayOn);
-    const uint8_t mode_control = inp(kAttributeReadPort);
-    outp(kAttributePort, mode_control | kPanningMode);
-    enable();
-}
-
-void apply_window_line() { write_line_compare_low(window_line); }
 
 void window_open_step() {
     disable();

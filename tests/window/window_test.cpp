@@ -1,6 +1,7 @@
 // The split-screen window: the line compare and panning mode, the open and close steps with
 // their "LOADING", the window picture, and the vertical zooms.
-#include "tiles_machine.h"
+#include "tiles/tiles_machine.h"
+#include "window/window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // re-saves it: it copies a map and its sheet into a scratch folder and re-saves the map there
 // with `tiled --export-map tmx` (so the image path stays the sheet's plain file name):
 //
-//     const data_files::ScratchDir scratch("window-resaved");
+//     const TestFolder scratch;
 //     const auto map = data_files::tiled_resaved_map(data_files::data_dir() / "maps/0_win.tmx", scratch.path());
 //     // map is empty if Tiled failed; else load it with the demo's loader and compare.
 #pragma once
@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+
+#include "support/test_folder.h"
 
 namespace data_files {
 
@@ -140,28 +141,6 @@ inline std::string run_output(const std::string& command) {
     return out;
 }
 
-// A fresh folder for one test's files, removed with it. The process id keeps runs of the same
-// test from different builds (a sanitizer build beside the release one) apart.
-class ScratchDir {
-public:
-    explicit ScratchDir(const std::string& name)
-        : path_(fs::path(::testing::TempDir()) / ("zobravine-data-" + name + "-" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const fs::path& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
 // A PNG's (or any picture's) pixels as 8-bit RGB, top row first, through ImageMagick.
 inline std::vector<Rgb> rgb_pixels(const fs::path& picture, int& width, int& height) {
     std::istringstream size(run_output("identify -format '%w %h' '" + picture.string() + "'"));
@@ -185,7 +164,7 @@ inline fs::path tiled_resaved_map(const fs::path& map, const fs::path& scratch) 
     fs::copy_file(map, scratch / map.filename(), fs::copy_options::overwrite_existing);
     fs::copy_file(map.parent_path() / tmx.image, scratch / tmx.image, fs::copy_options::overwrite_existing);
     const fs::path out = scratch / ("resaved_" + map.filename().string());
-    if (run("tiled --export-map tmx '" + (scratch / map.filename()).string() + "' '" + out.string() + "'") != 0 ||
+    if (run("tiled --export-map tmx '" + (scratch / map.filename().string()).string() + "' '" + out.string() + "'") != 0 ||
         !fs::exists(out)) {
         return {};
     }

@@ -233,7 +233,7 @@ TEST(DataSet, TiledRendersEveryMapAsItsTiles) {
         SCOPED_TRACE(file.string());
         const Tmx map = read_tmx(file);
         const Bmp sheet = read_bmp(file.parent_path() / map.image);
-        const ScratchDir scratch("render-" + file.stem().string());
+        const TestFolder scratch;
         const fs::path png = scratch / "map.png";
         ASSERT_EQ(run("tmxrasterizer '" + file.string() + "' '" + png.string() + "'"), 0);
         int width = 0, height = 0;
@@ -247,7 +247,7 @@ TEST(DataSet, TiledRendersEveryMapAsItsTiles) {
 TEST(DataSet, TiledResavesEveryMapInTheLayoutTheLoaderReads) {
     for (const fs::path& file : files_with(".tmx")) {
         SCOPED_TRACE(file.string());
-        const ScratchDir scratch("resave-" + file.stem().string());
+        const TestFolder scratch;
         const fs::path resaved = tiled_resaved_map(file, scratch.path());
         ASSERT_FALSE(resaved.empty()) << "tiled --export-map failed";
         const Tmx original = read_tmx(file), again = read_tmx(resaved);
@@ -299,7 +299,7 @@ TEST(DataSet, LoadingBarStampsIntoOneSolidBar) {
 }
 
 TEST(Generator, StopsWithOneLineAndStatus1WhenItCannotWrite) {
-    const ScratchDir scratch("generator");
+    const TestFolder scratch;
     const fs::path blocker = scratch / "not-a-folder";
     std::ofstream(blocker) << "x";
     const std::string tool = ZOBRAVINE_DATA_TOOL;

@@ -55,7 +55,7 @@ TEST_F(GeneratedDataTest, WindowLoadsIntoItsSlotsAndDrawsThePicture) {
 }
 
 TEST_F(GeneratedDataTest, TiledsResaveOfTheWindowMapDrawsTheSamePicture) {
-    const data_files::ScratchDir scratch("demo-resave");
+    const TestFolder scratch;
     const auto resaved = data_files::tiled_resaved_map(data_files::data_dir() / "maps/0_win.tmx", scratch.path());
     ASSERT_FALSE(resaved.empty()) << "tiled --export-map failed";
     std::filesystem::copy_file(resaved, directory / "maps/resaved.tmx");

@@ -23,7 +23,7 @@ Palette palette_of(int entries) {
 }
 
 std::string written(const Canvas& picture, const Palette& palette, const BmpLayout& layout, const std::string& name) {
-    const data_files::ScratchDir scratch("bmp-" + name);
+    const TestFolder scratch;
     const auto file = scratch / "out.bmp";
     write_bmp(file, picture, palette, layout);
     return read_text(file);
@@ -83,7 +83,7 @@ TEST(BmpWriter, RefusesPicturesOutsideThePaletteDiscipline) {
     Palette crowded = palette_of(251);
     EXPECT_THROW(reserve_text_colours(crowded), std::runtime_error);
 
-    const data_files::ScratchDir scratch("bmp-refused");
+    const TestFolder scratch;
     const auto file = scratch / "out.bmp";
     EXPECT_THROW(write_bmp(file, Canvas(4, 4, 4), palette_of(4), BmpLayout::sprite_sheet()), std::runtime_error)
         << "a pixel past the table";
@@ -138,7 +138,7 @@ TEST(TiledPicture, SceneFilesRebuildThePictureAndRefusalsWriteNothing) {
     Canvas picture(64, 48, 3);
     fill_circle(picture, 30, 20, 14, 7);
     fill_rect(picture, 0, 40, 64, 8, 5);
-    const data_files::ScratchDir scratch("tiled-picture");
+    const TestFolder scratch;
     const auto& root = scratch.path();
     write_tiled_picture(root, "maps/9_test", picture, palette_of(8), TileSlots::scene);
     const auto sheet = data_files::read_bmp(root / "maps/9_test.bmp");

@@ -12,7 +12,6 @@ namespace {
 
 using host_test::ProcessResult;
 using host_test::run_process;
-using host_test::TempDir;
 
 const std::string kCardMessage = "\nAdLib card not detected.\nSound is disabled.\n";
 
@@ -46,7 +45,7 @@ std::vector<TraceFrame> read_trace(const std::string& path) {
 }
 
 TEST(ProgramTest, ShowsTheTextScreenFadesItAndPresentsThePlayPage) {
-    TempDir dir;
+    TestFolder dir;
     const ProcessResult result = run_demo({"--frames", "300", "--trace", dir / "t.jsonl", "99"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
@@ -85,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Heaps, ProgramMemoryTest,
 TEST(ProgramTest, EscapeFromTheKeyboardEndsTheDemo) {
     // Escape at the intro's first key wait only turns the page; in the first scene it ends the
     // demo within a frame or two.
-    TempDir dir;
+    TestFolder dir;
     const ProcessResult result =
         run_demo({"--frames", "4000", "--keys", "400:esc,800:space,2200:esc", "--trace", dir / "t.jsonl"});
     ASSERT_EQ(result.status, 0) << result.err;

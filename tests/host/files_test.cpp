@@ -9,7 +9,7 @@
 namespace {
 
 TEST(PngWriterTest, PixelsComeBackExactly) {
-    host_test::TempDir dir;
+    TestFolder dir;
     const int width = 7, height = 3;  // odd sizes catch a wrong row stride
     std::vector<uint32_t> pixels(width * height);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i * 0x0102F3 + 0x10) & 0xFFFFFF;
@@ -21,7 +21,7 @@ TEST(PngWriterTest, PixelsComeBackExactly) {
 }
 
 TEST(PngWriterTest, AnUnwritablePathIsAnErrorNamingTheFile) {
-    host_test::TempDir dir;
+    TestFolder dir;
     const uint32_t pixel = 0;
     try {
         host::write_png(dir / "no/such/dir.png", 1, 1, &pixel);
@@ -32,7 +32,7 @@ TEST(PngWriterTest, AnUnwritablePathIsAnErrorNamingTheFile) {
 }
 
 TEST(WavWriterTest, HeaderAndSamplesOfSeveralWrites) {
-    host_test::TempDir dir;
+    TestFolder dir;
     host::WavWriter writer(dir / "s.wav", 49716);
     writer.write({0, 1, -1, 32767});
     writer.write({});
@@ -51,7 +51,7 @@ TEST(WavWriterTest, HeaderAndSamplesOfSeveralWrites) {
 }
 
 TEST(WavWriterTest, AFileLeftUnclosedStillGetsItsSizes) {
-    host_test::TempDir dir;
+    TestFolder dir;
     {
         host::WavWriter writer(dir / "s.wav", 8000);
         writer.write(std::vector<int16_t>(1000, 7));

@@ -1,4 +1,4 @@
-// What the host's tests share: temporary directories, running a program as a process, reading
+// What the host's tests share: running a program as a process, reading
 // back PNG and WAV files, and a private X server.
 #pragma once
 
@@ -23,29 +23,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_folder.h"
+
 extern char** environ;
 
 namespace host_test {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "zobravine-host-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
 
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -72,7 +56,7 @@ struct ProcessResult {
 inline ProcessResult run_process(const std::vector<std::string>& arguments, const std::string& cwd = "",
                                  const std::vector<std::string>& extra_environment = {},
                                  const std::function<bool()>& interrupt_when = {}) {
-    TempDir capture;
+    TestFolder capture;
     const std::string out_path = capture / "out", err_path = capture / "err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -16,12 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 using host_test::ProcessResult;
 using host_test::run_process;
-using host_test::TempDir;
 
 const std::string kProgram = ZOBRAVINE_TEST_PROGRAM;
 
 TEST(DataDirectoryTest, DataBecomesCurrentAfterOutputPathsAreFixed) {
-    TempDir work, data;
+    TestFolder work, data;
     fs::create_directory(data.path() / "maps");
     const ProcessResult result =
         run_process({kProgram, "--headless", "--trace", "t.jsonl", "--data", data.path().string(), "where"},
@@ -34,7 +33,7 @@ TEST(DataDirectoryTest, DataBecomesCurrentAfterOutputPathsAreFixed) {
 }
 
 TEST(DataDirectoryTest, ACurrentDirectoryWithMapsIsKept) {
-    TempDir work;
+    TestFolder work;
     fs::create_directory(work.path() / "maps");
     const ProcessResult result = run_process({kProgram, "--headless", "where"}, work.path().string());
     EXPECT_EQ(result.status, test_program::kWhereStatus) << result.err;
@@ -44,14 +43,14 @@ TEST(DataDirectoryTest, ACurrentDirectoryWithMapsIsKept) {
 TEST(DataDirectoryTest, OtherwiseTheDataSetBesideTheProgram) {
     const fs::path beside = fs::path(kProgram).parent_path() / "data";
     if (!fs::is_directory(beside / "maps")) GTEST_SKIP() << "no data set built at " << beside;
-    TempDir work;
+    TestFolder work;
     const ProcessResult result = run_process({kProgram, "--headless", "where"}, work.path().string());
     EXPECT_EQ(result.status, test_program::kWhereStatus) << result.err;
     EXPECT_NE(result.out.find("cwd=" + fs::canonical(beside).string() + "\n"), std::string::npos) << result.out;
 }
 
 TEST(DataDirectoryTest, AMissingDataDirectoryIsOneLineAndStatusOne) {
-    TempDir work;
+    TestFolder work;
     const ProcessResult result =
         run_process({kProgram, "--headless", "--data", "no-such-dir"}, work.path().string());
     EXPECT_EQ(result.status, 1);
@@ -75,7 +74,7 @@ int channel_distance(uint32_t a, uint32_t b) {
 }
 
 TEST(RecordTest, Mp4HasOnePictureAndOneSoundStreamOfTheRunsLengthShowingTheDrawing) {
-    TempDir dir;
+    TestFolder dir;
     const ProcessResult run = run_process(
         {kProgram, "--headless", "--frames", "150", "--record", dir / "r.mp4", "--trace", dir / "t.jsonl"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -108,7 +107,7 @@ TEST(RecordTest, Mp4HasOnePictureAndOneSoundStreamOfTheRunsLengthShowingTheDrawi
 }
 
 TEST(RecordTest, ARunEndingBeforeItsFirstFrameStillGivesBothStreams) {
-    TempDir dir;
+    TestFolder dir;
     const ProcessResult run = run_process({kProgram, "--headless", "--record", dir / "r.mp4", "where"});
     ASSERT_EQ(run.status, test_program::kWhereStatus) << run.err;
     const ProcessResult streams = run_process(
@@ -127,10 +126,10 @@ protected:
 };
 
 TEST_F(WindowTest, AWindowedRunPacesToTheClockAndShowsWhatAHeadlessRunShows) {
-    TempDir dir;
+    TestFolder dir;
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult window = run_process(
-        {kProgram, "--frames", "120", "--screenshot", "100:" + (dir / "w.png"), "--trace", dir / "w.jsonl"}, "",
+        {kProgram, "--frames", "120", "--screenshot", "100:" + (dir / "w.png").string(), "--trace", dir / "w.jsonl"}, "",
         environment);
     const double wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(window.status, 0) << window.err;
@@ -138,7 +137,7 @@ TEST_F(WindowTest, AWindowedRunPacesToTheClockAndShowsWhatAHeadlessRunShows) {
     EXPECT_GE(wall_seconds, 1.5);
 
     const ProcessResult headless = run_process(
-        {kProgram, "--headless", "--frames", "120", "--screenshot", "100:" + (dir / "h.png"), "--trace", dir / "h.jsonl"});
+        {kProgram, "--headless", "--frames", "120", "--screenshot", "100:" + (dir / "h.png").string(), "--trace", dir / "h.jsonl"});
     ASSERT_EQ(headless.status, 0) << headless.err;
     const host_test::Picture shown = host_test::read_png(dir / "w.png");
     EXPECT_EQ(shown.width, 640);
@@ -147,7 +146,7 @@ TEST_F(WindowTest, AWindowedRunPacesToTheClockAndShowsWhatAHeadlessRunShows) {
 }
 
 TEST(WindowlessTest, NoDisplayIsOneLineAndStatusOne) {
-    TempDir dir;
+    TestFolder dir;
     const ProcessResult result =
         run_process({kProgram, "--frames", "10"}, dir.path().string(), {"DISPLAY=", "WAYLAND_DISPLAY="});
     EXPECT_EQ(result.status, 1);
@@ -162,7 +161,7 @@ TEST(WindowlessTest, NoDisplayIsOneLineAndStatusOne) {
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
-    TempDir dir;
+    TestFolder dir;
     const std::string trace = dir / "t.jsonl";
     auto frames_shown = [&] { return host_test::lines_of(host_test::read_file(trace)).size(); };
     size_t frames_at_close = 0;

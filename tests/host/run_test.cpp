@@ -17,7 +17,6 @@
 
 namespace {
 
-using host_test::TempDir;
 
 host::Options headless(uint64_t frames) {
     host::Options options;
@@ -38,7 +37,7 @@ std::vector<long long> field(const std::vector<std::string>& lines, const std::s
 }
 
 TEST(RunTest, FrameLimitEndsTheRunAfterThatManyFramesWithStatusZero) {
-    TempDir dir;
+    TestFolder dir;
     host::Options options = headless(30);
     options.trace = dir / "t.jsonl";
     EXPECT_EQ(host::run(options, test_program::main), 0);
@@ -80,7 +79,7 @@ int poll_keys(int, char**) {
 }
 
 TEST(RunTest, ScriptedKeysArriveAtTheHandOverOfTheirFrame) {
-    TempDir dir;
+    TestFolder dir;
     seen_keys.clear();
     host::Options options = headless(20);
     options.trace = dir / "t.jsonl";
@@ -108,7 +107,7 @@ struct Outputs {
     std::string trace, wav, screenshot;
 };
 
-Outputs run_with_keys(const TempDir& dir, const std::string& name, const std::string& keys) {
+Outputs run_with_keys(const TestFolder& dir, const std::string& name, const std::string& keys) {
     host::Options options = headless(60);
     options.trace = dir / (name + ".jsonl");
     options.wav = dir / (name + ".wav");
@@ -120,7 +119,7 @@ Outputs run_with_keys(const TempDir& dir, const std::string& name, const std::st
 }
 
 TEST(RunTest, SameKeysGiveByteIdenticalTracesPicturesAndSamples) {
-    TempDir dir;
+    TestFolder dir;
     const Outputs first = run_with_keys(dir, "first", "20:a,40:space");
     const Outputs second = run_with_keys(dir, "second", "20:a,40:space");
     ASSERT_FALSE(first.trace.empty());
@@ -140,7 +139,7 @@ TEST(RunTest, SameKeysGiveByteIdenticalTracesPicturesAndSamples) {
 }
 
 TEST(RunTest, EscapeEndsTheProgramItselfWithItsStatus) {
-    TempDir dir;
+    TestFolder dir;
     host::Options options = headless(1000);
     options.trace = dir / "t.jsonl";
     options.keys = host::parse_key_list("30:esc");
@@ -152,7 +151,7 @@ TEST(RunTest, EscapeEndsTheProgramItselfWithItsStatus) {
 }
 
 TEST(RunTest, ScreenshotShowsWhatTheProgramDrewAndTheCycleMovingOn) {
-    TempDir dir;
+    TestFolder dir;
     host::Options options = headless(45);
     options.screenshots = {{40, dir / "a.png"}, {41, dir / "b.png"}};
     ASSERT_EQ(host::run(options, test_program::main), 0);
@@ -188,7 +187,7 @@ TEST(RunTest, ScreenshotShowsWhatTheProgramDrewAndTheCycleMovingOn) {
 }
 
 TEST(RunTest, WithoutTheCardTheSoundIsSilenceOfTheRunsLength) {
-    TempDir dir;
+    TestFolder dir;
     host::Options options = headless(40);
     options.machine.adlib = false;
     options.wav = dir / "s.wav";
@@ -204,7 +203,7 @@ TEST(RunTest, WithoutTheCardTheSoundIsSilenceOfTheRunsLength) {
 }
 
 TEST(RunTest, TheNoteStartsWhenTheTimerInterruptPlaysIt) {
-    TempDir dir;
+    TestFolder dir;
     host::Options options = headless(40);
     options.wav = dir / "s.wav";
     ASSERT_EQ(host::run(options, test_program::main), 0);
@@ -220,7 +219,7 @@ TEST(RunTest, TheNoteStartsWhenTheTimerInterruptPlaysIt) {
 }
 
 TEST(RunTest, TheOplOptionPicksTheSoundCore) {
-    TempDir dir;
+    TestFolder dir;
     std::vector<std::vector<int16_t>> sounds;
     for (pc::OplCore core : {pc::OplCore::Nuked, pc::OplCore::Mame, pc::OplCore::Woody}) {
         host::Options options = headless(30);
@@ -254,7 +253,7 @@ TEST(RunTest, TheMemoryOptionSizesTheFarHeap) {
 }
 
 TEST(RunTest, AnOutputThatCannotBeWrittenStopsTheRunWithOneLine) {
-    TempDir dir;
+    TestFolder dir;
     host::Options options = headless(200);
     options.trace = dir / "t.jsonl";
     options.screenshots = {{5, dir / "missing/shot.png"}};
@@ -271,7 +270,7 @@ TEST(RunTest, AnOutputThatCannotBeWrittenStopsTheRunWithOneLine) {
 }
 
 TEST(RunTest, OutputFilesThatCannotBeMadeFailBeforeTheProgramRuns) {
-    TempDir dir;
+    TestFolder dir;
     for (auto set : {+[](host::Options& o, const std::string& p) { o.trace = p; },
                      +[](host::Options& o, const std::string& p) { o.wav = p; },
                      +[](host::Options& o, const std::string& p) { o.record = p; }}) {

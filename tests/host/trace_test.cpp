@@ -69,7 +69,7 @@ TEST(TraceTest, TextModeWithoutWatchesOrPicture) {
 }
 
 TEST(TraceTest, WriterPutsOneLinePerFrame) {
-    host_test::TempDir dir;
+    TestFolder dir;
     uint8_t dac[768] = {};
     {
         host::TraceWriter writer(dir / "t.jsonl");

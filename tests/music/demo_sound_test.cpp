@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_folder.h"
+
 namespace {
 
 constexpr int kFrames = 3600;  // a minute of mode X frames: the intro and the first scenes
@@ -44,8 +46,8 @@ std::vector<int16_t> read_wav(const std::string& path) {
 }
 
 std::vector<int16_t> run_demo(const std::string& name, const std::string& extra) {
-    const std::string wav = ::testing::TempDir() + name + ".wav";
-    std::remove(wav.c_str());
+    const TestFolder folder;
+    const std::string wav = folder / (name + ".wav");
     const std::string command = std::string(ZOBRAVINE_BINARY) + " --headless --frames " + std::to_string(kFrames) +
                                 " --keys " + page_keys() + " --wav " + wav + " --data " + ZOBRAVINE_DATA_DIR + " " +
                                 extra + " > /dev/null";

@@ -11,6 +11,7 @@
 #include "music/music.h"
 #include "state/state.h"
 #include "support/machine_test.h"
+#include "support/test_folder.h"
 #include "support/port_log.h"
 
 namespace {
@@ -45,8 +46,8 @@ PortProgram timer_program(uint8_t low, uint8_t high) {
     return PortProgram{}.out(kPitControl, 0x36).out(kPitChannel0, low).out(kPitChannel0, high);
 }
 
-std::string write_song(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = ::testing::TempDir() + name;
+std::string write_song(const TestFolder& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = folder / name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                  static_cast<std::streamsize>(bytes.size()));
     return path;
@@ -62,6 +63,8 @@ void reset_music_globals() {
 
 class OplPortsTest : public MachineTest {
 protected:
+    const TestFolder folder;  // the songs this test writes
+
     explicit OplPortsTest(const pc::MachineConfig& config = {}) : MachineTest(config) { reset_music_globals(); }
     ~OplPortsTest() override { music_buffer = FarPtr{}; }
 
@@ -130,7 +133,7 @@ TEST_F(OplPortsTest, ResetWritesZeroToRegisters1To255AndALoadStartsWithIt) {
 
     allocate_music_buffer();
     log.clear();
-    music_load(write_song("ports.imf", {0x20, 0x01, 0x01, 0x00, 0x40, 0x3F, 0x02, 0x00}).c_str());
+    music_load(write_song(folder, "ports.imf", {0x20, 0x01, 0x01, 0x00, 0x40, 0x3F, 0x02, 0x00}).c_str());
     EXPECT_TRUE(reset.matches(log.on({kOplIndex, kOplData}))) << "the load plays no event";
 
     log.clear();
@@ -143,7 +146,7 @@ TEST_F(OplPortsTest, ResetWritesZeroToRegisters1To255AndALoadStartsWithIt) {
 TEST_F(OplPortsTest, TickWritesItsEventsAndTheHandlerThenEndsTheInterrupt) {
     adlib_detect();
     allocate_music_buffer();
-    music_load(write_song("tick.imf", {0x20, 0x01, 0x00, 0x00, 0x40, 0x3F, 0x02, 0x00, 0xA0, 0x44, 0x01, 0x00}).c_str());
+    music_load(write_song(folder, "tick.imf", {0x20, 0x01, 0x00, 0x00, 0x40, 0x3F, 0x02, 0x00, 0xA0, 0x44, 0x01, 0x00}).c_str());
     log.clear();
     music_step();
     EXPECT_TRUE(opl(opl(PortProgram{}, 0x20, 0x01), 0x40, 0x3F).matches(log.on({kOplIndex, kOplData})));
@@ -216,7 +219,7 @@ TEST_F(NoCardPortsTest, MusicModeZeroNeverTouchesTheTimer) {
     music_unhook();
     EXPECT_TRUE(PortProgram{}.matches(log.accesses)) << "hook, step and unhook do nothing at all";
 
-    music_load(write_song("silent.imf", {0x20, 0x01, 0x01, 0x00}).c_str());
+    music_load(write_song(folder, "silent.imf", {0x20, 0x01, 0x01, 0x00}).c_str());
     EXPECT_TRUE(opl_zeroes(0x01, 0xFF).matches(log.on({kOplIndex, kOplData}))) << "the load still resets the chip";
     EXPECT_FALSE(log.touched(kPitChannel0, kPitControl));
     log.clear();

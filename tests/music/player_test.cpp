@@ -14,6 +14,7 @@
 #include "pc/pit.h"
 #include "state/state.h"
 #include "support/machine_test.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ struct Record {
     uint16_t delay;
 };
 
-std::string write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = ::testing::TempDir() + name;
+std::string write_file(const TestFolder& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = folder / name;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
@@ -52,6 +53,8 @@ std::vector<uint8_t> full_song(uint16_t delay) {
 
 class PlayerTest : public MachineTest {
 protected:
+    const TestFolder folder;  // the songs this test writes
+
     explicit PlayerTest(const pc::MachineConfig& config = {}) : MachineTest(config) {
         music_mode = 0;
         music_pos = 0;
@@ -66,7 +69,7 @@ protected:
     uint8_t* buffer() { return far_bytes(music_buffer); }
     std::string console_since_start() { return machine.bios().console_log().substr(log_start); }
     void load(const std::vector<Record>& records, const std::string& name = "song.imf") {
-        music_load(write_file(name, imf_bytes(records)).c_str());
+        music_load(write_file(folder, name, imf_bytes(records)).c_str());
     }
     // Runs one tick and tells how many register writes it made: each costs two port cycles.
     int tick_writes() {
@@ -93,7 +96,7 @@ TEST_F(PlayerTest, FullFileKeepsItsUnconvertedBytesAndTheTailReadsTheBuffer) {
     for (unsigned offset = 0; offset < kMusicBufferSize; ++offset) buffer()[offset] = 0xAA;
     std::vector<uint8_t> file = full_song(7);
     file.resize(file.size() + 400, 0x55);  // beyond the block read: never seen
-    music_load(write_file("full.imf", file).c_str());
+    music_load(write_file(folder, "full.imf", file).c_str());
 
     for (unsigned k = 0; k < kMusicReadSize / 4; ++k) {
         ASSERT_EQ(buffer()[3 * k], static_cast<uint8_t>(k)) << "event " << k;
@@ -143,7 +146,7 @@ TEST_F(PlayerTest, TheEventAtTheWrapOffsetIsTakenAndItsDelayCarriesOver) {
     file[kMusicWrapOffset + 2] = 3;  // the delay byte of the record that lands at 0xBFAC
     // The last converted event is the last unread record: it takes its delay from the buffer.
     buffer()[kMusicReadSize + 12 * 4 + 2] = 1;
-    music_load(write_file("wrap.imf", file).c_str());
+    music_load(write_file(folder, "wrap.imf", file).c_str());
     music_pos = kMusicWrapOffset - 3;
     music_step();
     EXPECT_EQ(music_pos, kMusicWrapOffset) << "not past it yet: the test is greater than";
@@ -162,7 +165,7 @@ TEST_F(PlayerTest, ARunOfZeroDelaysNeverLeavesTheConvertedEvents) {
     // unconverted bytes at 0xBFAC included, takes exactly one pass and stops at record 0.
     std::vector<uint8_t> file = full_song(0);
     file[2] = 5;
-    music_load(write_file("zeros.imf", file).c_str());
+    music_load(write_file(folder, "zeros.imf", file).c_str());
     ASSERT_TRUE(music_playable);
     EXPECT_EQ(tick_writes(), 1);
     for (int t = 0; t < 4; ++t) EXPECT_EQ(tick_writes(), 0);
@@ -185,8 +188,7 @@ class SilentSongTest : public PlayerTest, public ::testing::WithParamInterface<S
 
 TEST_P(SilentSongTest, PlaysNothingAfterOneWarning) {
     const SilentCase& c = GetParam();
-    const std::string path = c.missing ? ::testing::TempDir() + "no-such-song.imf" : write_file("silent.imf", c.bytes);
-    std::remove((::testing::TempDir() + "no-such-song.imf").c_str());
+    const std::string path = c.missing ? (folder / "no-such-song.imf").string() : write_file(folder, "silent.imf", c.bytes);
     music_load(path.c_str());
     EXPECT_FALSE(music_playable);
     EXPECT_EQ(console_since_start(), path + ": " + c.fault + "; playing without music.\n");

@@ -14,6 +14,7 @@
 #include "music/music.h"
 #include "state/state.h"
 #include "support/machine_test.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -202,9 +203,11 @@ struct Voice {
 
 class SongVoiceTest : public SongSoundTest, public ::testing::WithParamInterface<Voice> {
 protected:
+    const TestFolder folder;  // the songs this test writes
+
     SongVoiceTest() : SongSoundTest(pc::OplCore::Woody) {}
 
-    static std::string solo_song(const std::vector<int>& channels, uint8_t drum_bits, const std::string& name) {
+    std::string solo_song(const std::vector<int>& channels, uint8_t drum_bits, const std::string& name) const {
         std::vector<uint8_t> bytes = read_bytes(kSongPath);
         for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
             const uint8_t reg = bytes[at];
@@ -213,7 +216,7 @@ protected:
             }
             if (reg == 0xBD) bytes[at + 1] &= static_cast<uint8_t>(~(kDrumBits & ~drum_bits));
         }
-        const std::string path = ::testing::TempDir() + name + ".imf";
+        const std::string path = folder / (name + ".imf");
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<std::streamsize>(bytes.size()));
         return path;

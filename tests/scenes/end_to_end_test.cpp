@@ -15,7 +15,6 @@ namespace {
 
 using host_test::ProcessResult;
 using host_test::run_process;
-using host_test::TempDir;
 using scenes_test::expected_timers;
 using scenes_test::view_after;
 
@@ -60,7 +59,7 @@ protected:
     }
 
     static std::string run_once(const std::string& name, const std::vector<std::string>& extra = {}) {
-        TempDir dir;
+        TestFolder dir;
         std::vector<std::string> command = {ZOBRAVINE_BINARY, "--headless", "--data", ZOBRAVINE_DATA_DIR,
                                             "--keys", "400:space,800:space", "--frames", std::to_string(kTraceFrames),
                                             "--trace", dir / name};

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +29,7 @@
 #include "state/state.h"
 #include "support/bmp_fixture.h"
 #include "support/machine_test.h"
+#include "support/test_folder.h"
 #include "tiles/tiles.h"
 #include "tiles/tiles_machine.h"
 #include "window/window.h"
@@ -147,13 +147,9 @@ protected:
     SceneTest() : MachineTest(pc::MachineConfig{}) {}
 
     void SetUp() override {
-        directory_ = fs::temp_directory_path() /
-                     ("zobravine-scenes-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        write_data_set(directory_);
+        write_data_set(folder_.path());
         previous_directory_ = fs::current_path();
-        fs::current_path(directory_);
+        fs::current_path(folder_.path());
         reset_globals();
         machine.set_picture_wanted(false);
         machine.set_frame_listener([this](const pc::Frame& frame) { record(frame); });
@@ -162,7 +158,6 @@ protected:
     void TearDown() override {
         machine.set_frame_listener(nullptr);
         fs::current_path(previous_directory_);
-        fs::remove_all(directory_);
         tile_sheet_buffer = sprite_slots = music_buffer = FarPtr{};  // they belonged to this machine
     }
 
@@ -297,7 +292,7 @@ private:
         }
     }
 
-    fs::path directory_;
+    const TestFolder folder_;
     fs::path previous_directory_;
     std::map<uint64_t, std::vector<uint8_t>> keys_;
     std::function<void(const SceneFrame&)> frame_check_;

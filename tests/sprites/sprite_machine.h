@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "pc/vga.h"
@@ -16,6 +15,7 @@
 #include "state/state.h"
 #include "support/bmp_fixture.h"
 #include "support/machine_test.h"
+#include "support/test_folder.h"
 
 class SpriteMachineTest : public MachineTest {
 protected:
@@ -28,17 +28,12 @@ protected:
         sprite_slots = far_calloc(kSpriteSlotCount, sizeof(SpriteSlot));
         ASSERT_TRUE(tile_sheet_buffer);
         ASSERT_TRUE(sprite_slots);
-        directory = std::filesystem::temp_directory_path() /
-                    ("zobravine-sprites-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory);
     }
 
     void TearDown() override {
         // The buffers belong to this test's machine only.
         tile_sheet_buffer = FarPtr{};
         sprite_slots = FarPtr{};
-        std::filesystem::remove_all(directory);
     }
 
     uint8_t* plane(int k) { return machine.vga().plane(k); }
@@ -101,5 +96,6 @@ protected:
         });
     }
 
-    std::filesystem::path directory;
+    const TestFolder folder;
+    const std::filesystem::path& directory = folder.path();
 };

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -20,6 +19,7 @@
 #include "state/state.h"
 #include "support/bmp_fixture.h"
 #include "support/machine_test.h"
+#include "support/test_folder.h"
 #include "tiles/tiles.h"
 
 // A tile layer in the line layout Tiled writes: XML declaration, a map tag of more than 127
@@ -79,10 +79,6 @@ protected:
         tile_sheet_buffer = far_calloc(kTileSheetBufferAllocation, 1);
         ASSERT_TRUE(tile_sheet_buffer);
         reset_globals();
-        directory = std::filesystem::temp_directory_path() /
-                    ("zobravine-tiles-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory / "maps");
         previous_directory = std::filesystem::current_path();
         std::filesystem::current_path(directory);
@@ -90,7 +86,6 @@ protected:
 
     void TearDown() override {
         std::filesystem::current_path(previous_directory);
-        std::filesystem::remove_all(directory);
         tile_sheet_buffer = FarPtr{};  // it belongs to this test's machine
     }
 
@@ -181,7 +176,8 @@ protected:
         return status;
     }
 
-    std::filesystem::path directory;
+    const TestFolder folder;
+    const std::filesystem::path& directory = folder.path();
     std::filesystem::path previous_directory;
 };
 

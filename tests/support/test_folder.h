@@ -1,0 +1,44 @@
+// A folder of a test's own for the files it writes, made fresh under the temporary directory
+// with a unique name and removed with everything in it when the test ends. ctest runs every
+// test in its own process, side by side, so no two tests may meet on a path.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+class TestFolder {
+public:
+    TestFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / ("zobravine-" + test_name() + "-XXXXXX")).string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder from " + pattern);
+        path_ = pattern;
+    }
+    ~TestFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+
+private:
+    // The running test's name, kept to characters a file name takes, so a listing of the
+    // temporary directory says whose files are left behind by a test that crashed.
+    static std::string test_name() {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "test";
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_') c = '_';
+        }
+        return name.substr(0, 80);
+    }
+
+    std::filesystem::path path_;
+};

@@ -1,7 +1,11 @@
 // The generated window, font and loading bar read by the demo's own loaders on the machine:
 // what lands in video memory must be the picture the generator drew.
 #include "data/data_files.h"
+#include "bmp_writer.h"
+#include "palette.h"
 #include "recurring.h"
+#include "tiler.h"
+#include "tmx_writer.h"
 #include "sprites/sprites.h"
 #include "tiles/tiles_machine.h"
 #include "window/window.h"
@@ -104,6 +108,46 @@ TEST_F(GeneratedDataTest, LoadingBarStampedByItsCompiledCodeGrowsAsDrawn) {
             ASSERT_EQ(pixel(x, line), in_bar ? expected.at(x, line - 376) : 250) << x << "," << line;
         }
     sprite_free(0);
+}
+
+// A sheet carrying a block for the linear copies beside a tiled picture, as the ship's and the
+// turning cog's sheets do: the block copy from its first slot rebuilds the block picture, and
+// the map draws the tiled picture from the slots left around it.
+TEST_F(GeneratedDataTest, LinearBlocksComeBackThroughTheBlockCopyAndTheMapAroundThem) {
+    data::Canvas block(96, 80);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 96; ++x) block.set(x, y, uint8_t(1 + (7 * x + 13 * y + x * y) % 240));
+    data::Canvas scene(336, 256, 3);
+    for (int t = 0; t < 40; ++t) data::fill_rect(scene, 16 * (t % 21), 16 * (t / 21), 16, 16, uint8_t(10 + t));
+    const data::Tiling tiling = data::tile_picture(scene, data::kSceneTileLimit, "scene");
+    ASSERT_EQ(tiling.tiles.size(), 41u);  // forty bands and the plain tile
+
+    constexpr int kFirstSlot = 29;
+    const data::SceneSheet sheet =
+        data::scene_sheet_with_blocks(tiling, {{kFirstSlot, data::linear_tiles(block, 0)}}, data::kSceneTileLimit, 0);
+    data::Palette colours;
+    colours.add(data::linear_ramp({0, 0, 0}, {62, 62, 62}, 250));
+    data::write_bmp(directory / "maps/linear.bmp", sheet.sheet, colours, data::BmpLayout::tile_sheet());
+    data::write_tmx(directory / "maps/linear.tmx", sheet.map,
+                    {"linear", "linear.bmp", sheet.sheet.width(), sheet.sheet.height()});
+
+    load_tile_sheet("maps/linear.bmp", 0);
+    load_map("maps/linear.tmx", 0);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 336; ++x) ASSERT_EQ(pixel(x, 240 + y), scene.at(x, y)) << x << "," << y;
+    copy_tile_block(108, 10, kFirstSlot);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 96; ++x) ASSERT_EQ(pixel(108 + x, 10 + y), block.at(x, y)) << x << "," << y;
+}
+
+TEST(LinearBlocksTest, RefuseBlocksThatMeetOrPassTheSlotsASheetIsReadWith) {
+    const data::Tiling none = data::tile_picture(data::Canvas(16, 16), data::kSceneTileLimit, "plain");
+    const std::vector<data::Tile> thirty(30);
+    EXPECT_THROW(data::scene_sheet_with_blocks(none, {{0, thirty}, {29, thirty}}, 224, 0), std::runtime_error);
+    EXPECT_THROW(data::scene_sheet_with_blocks(none, {{211, thirty}}, 224, 0), std::runtime_error);
+    // The plain tile finds no free slot below 30 once the block holds 0..29.
+    EXPECT_THROW(data::scene_sheet_with_blocks(none, {{0, thirty}}, 30, 0), std::runtime_error);
+    EXPECT_EQ(data::scene_sheet_with_blocks(none, {{0, thirty}}, 31, 0).map.values.at(0), 31);
 }
 
 }  // namespace

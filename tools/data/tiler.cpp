@@ -65,4 +65,57 @@ SceneSheet window_sheet(const Tiling& tiling, uint8_t fill) {
     return out;
 }
 
+std::vector<Tile> linear_tiles(const Canvas& picture, uint8_t fill) {
+    if (picture.width() % 4 != 0) throw std::invalid_argument("a linear picture's width must be a multiple of 4");
+    const int line_bytes = picture.width() / 4;
+    const int bytes = line_bytes * picture.height();
+    std::vector<Tile> tiles(std::size_t((bytes + 63) / 64));
+    for (Tile& tile : tiles) tile.fill(fill);
+    for (int n = 0; n < bytes; ++n) {
+        const int line = n / line_bytes, byte = n % line_bytes;
+        const int y = (n % 64) / 4, j = n % 4;
+        Tile& tile = tiles[std::size_t(n / 64)];
+        for (int k = 0; k < 4; ++k) tile[std::size_t(16 * y + 4 * j + k)] = picture.at(4 * byte + k, line);
+    }
+    return tiles;
+}
+
+SceneSheet scene_sheet_with_blocks(const Tiling& tiling, const std::vector<LinearBlock>& blocks, int tile_limit,
+                                   uint8_t fill) {
+    constexpr int kSlotsReadWhole = 240;
+    std::vector<const Tile*> slots(kSlotsReadWhole, nullptr);
+    for (const LinearBlock& block : blocks) {
+        for (std::size_t i = 0; i < block.tiles.size(); ++i) {
+            const int slot = block.first_slot + int(i);
+            if (slot < 0 || slot >= kSlotsReadWhole) {
+                throw std::runtime_error("a linear block reaches slot " + std::to_string(slot) + ", past the " +
+                                         std::to_string(kSlotsReadWhole) + " a sheet is read whole with");
+            }
+            if (slots[std::size_t(slot)]) throw std::runtime_error("two linear blocks in slot " + std::to_string(slot));
+            slots[std::size_t(slot)] = &block.tiles[i];
+        }
+    }
+    std::vector<int> slot_of_tile;
+    for (int slot = 0; slot < tile_limit && slot_of_tile.size() < tiling.tiles.size(); ++slot) {
+        if (slots[std::size_t(slot)]) continue;
+        slots[std::size_t(slot)] = &tiling.tiles[slot_of_tile.size()];
+        slot_of_tile.push_back(slot);
+    }
+    if (slot_of_tile.size() < tiling.tiles.size()) {
+        throw std::runtime_error("a picture of " + std::to_string(tiling.tiles.size()) + " tiles beside its linear blocks: only " +
+                                 std::to_string(slot_of_tile.size()) + " slots are free below slot " +
+                                 std::to_string(tile_limit));
+    }
+    int used = 0;
+    for (int slot = 0; slot < kSlotsReadWhole; ++slot) {
+        if (slots[std::size_t(slot)]) used = slot + 1;
+    }
+    SceneSheet out{Canvas(256, 16 * std::max(1, (used + 15) / 16), fill), TileMap{tiling.width, tiling.height, {}}};
+    for (int slot = 0; slot < used; ++slot) {
+        if (slots[std::size_t(slot)]) place_tile(out.sheet, *slots[std::size_t(slot)], slot);
+    }
+    for (int cell : tiling.cells) out.map.values.push_back(uint16_t(slot_of_tile[std::size_t(cell)] + 1));
+    return out;
+}
+
 }  // namespace data

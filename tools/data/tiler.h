@@ -45,4 +45,26 @@ SceneSheet scene_sheet(const Tiling& tiling, int columns, uint8_t fill);
 // 225 + tile. Refuses more than 32 tiles.
 SceneSheet window_sheet(const Tiling& tiling, uint8_t fill);
 
+// Pictures for the demo's linear latched copies (the ship's block copy, the turning cog's row
+// library) are read from the tile store byte after byte across consecutive slots, not tile by
+// tile: from a slot's start, plane k's n-th byte is byte n mod 64 of slot n / 64, and byte 4y + j
+// of a slot's plane k is its tile's pixel (4j + k, y). linear_tiles lays `picture` out as the
+// tiles that such a copy, width / 4 bytes a line and line after line, turns back into the
+// picture; the last tile is padded with `fill`. The width must be a multiple of 4.
+std::vector<Tile> linear_tiles(const Canvas& picture, uint8_t fill);
+
+// A run of linear tiles and the slot it starts at.
+struct LinearBlock {
+    int first_slot = 0;
+    std::vector<Tile> tiles;
+};
+
+// A scene's sheet carrying linear blocks beside a tiled picture: each block in its own slots,
+// the picture's tiles in the slots left free below `tile_limit`, in ascending order (the map
+// names slot s as s + 1). 16 tiles a row, as many rows as the last slot used needs. Refuses
+// blocks that overlap or pass slot 239 (the loader reads a sheet of more than 240 tiles short)
+// and a picture whose tiles do not fit the free slots.
+SceneSheet scene_sheet_with_blocks(const Tiling& tiling, const std::vector<LinearBlock>& blocks, int tile_limit,
+                                   uint8_t fill);
+
 }  // namespace data

@@ -44,24 +44,27 @@ void set_entry(std::array<uint8_t, 768>& dac, int entry, int red, int green, int
 
 // Mode 0x13's colour table after the 16 text colours and 16 greys: three brightnesses, each in
 // three saturations, each a ring of 24 hues running blue, magenta, red, yellow, green, cyan.
+// A ring has five levels, from its palest component to its brightest; going round, one
+// component climbs or falls through them while the other two sit at the ends. One row per
+// brightness (63, 28, 16), full saturation first. The table takes every half step down (31
+// halfway from 0 to 63, 49 and 58 either side of 54), so its levels are listed, not computed.
+constexpr uint8_t kHueRingLevels[9][5] = {
+    {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+    {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+    {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+};
+
 void set_hue_rings(std::array<uint8_t, 768>& dac) {
-    constexpr int kBrightest[3] = {63, 28, 16};
-    // The palest component of each saturation, in 64ths of the brightest.
-    constexpr int kPalest[3] = {0, 32, 46};
     int entry = 32;
-    for (int brightest : kBrightest) {
-        for (int palest_share : kPalest) {
-            const int hi = brightest;
-            const int lo = (brightest * palest_share + 32) / 64;
-            int step[5];
-            for (int k = 0; k < 5; ++k) step[k] = lo + ((hi - lo) * k + 2) / 4;
-            for (int k = 0; k < 4; ++k) set_entry(dac, entry++, step[k], lo, hi);
-            for (int k = 0; k < 4; ++k) set_entry(dac, entry++, hi, lo, step[4 - k]);
-            for (int k = 0; k < 4; ++k) set_entry(dac, entry++, hi, step[k], lo);
-            for (int k = 0; k < 4; ++k) set_entry(dac, entry++, step[4 - k], hi, lo);
-            for (int k = 0; k < 4; ++k) set_entry(dac, entry++, lo, hi, step[k]);
-            for (int k = 0; k < 4; ++k) set_entry(dac, entry++, lo, step[4 - k], hi);
-        }
+    for (const auto& levels : kHueRingLevels) {
+        const int lo = levels[0];
+        const int hi = levels[4];
+        for (int k = 0; k < 4; ++k) set_entry(dac, entry++, levels[k], lo, hi);
+        for (int k = 0; k < 4; ++k) set_entry(dac, entry++, hi, lo, levels[4 - k]);
+        for (int k = 0; k < 4; ++k) set_entry(dac, entry++, hi, levels[k], lo);
+        for (int k = 0; k < 4; ++k) set_entry(dac, entry++, levels[4 - k], hi, lo);
+        for (int k = 0; k < 4; ++k) set_entry(dac, entry++, lo, hi, levels[k]);
+        for (int k = 0; k < 4; ++k) set_entry(dac, entry++, lo, levels[4 - k], hi);
     }
 }
 

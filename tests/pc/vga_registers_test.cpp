@@ -384,4 +384,42 @@ TEST_F(VgaTest, ModeSetClearsVideoMemoryAndSetsTheBiosColours) {
     EXPECT_EQ(dac[3 * 1 + 0], 0);
 }
 
+// The default table of mode 0x13 as a program reads it back through the DAC's read port: text
+// colours, greys, the nine rings of 24 hues (three brightnesses in three saturations, each from
+// blue round to blue), blacks. Among them the levels that an even ramp rounded half up puts one
+// step high: 31; 49 and 58; 17 and 24; 11, 12 and 13 in the darkest palest ring.
+TEST_F(VgaTest, ModeSetLoadsTheDefaultColourTable) {
+    outp(0x3C8, 0);
+    for (int c = 0; c < 768; ++c) outp(0x3C9, 0x2A);  // anything the mode set must replace
+    bios_set_video_mode(0x13);
+    std::array<uint8_t, 768> read_back{};
+    outp(0x3C7, 0);
+    for (uint8_t& v : read_back) v = inp(0x3C9);
+
+    using Rgb = std::array<uint8_t, 3>;
+    struct Entry {
+        int index;
+        Rgb rgb;
+    };
+    const Entry entries[] = {
+        {6, {42, 21, 0}},    {8, {21, 21, 21}},   {17, {5, 5, 5}},     {28, {45, 45, 45}},
+        {31, {63, 63, 63}},
+        {33, {16, 0, 63}},   {34, {31, 0, 63}},   {44, {63, 63, 0}},   {54, {0, 31, 63}},
+        {56, {31, 31, 63}},  {57, {39, 31, 63}},  {67, {63, 55, 31}},  {79, {31, 39, 63}},
+        {80, {45, 45, 63}},  {81, {49, 45, 63}},  {82, {54, 45, 63}},  {103, {45, 49, 63}},
+        {105, {7, 0, 28}},   {116, {28, 28, 0}},  {127, {0, 7, 28}},
+        {129, {17, 14, 28}}, {130, {21, 14, 28}}, {131, {24, 14, 28}},
+        {153, {22, 20, 28}}, {164, {28, 28, 20}}, {175, {20, 22, 28}},
+        {177, {4, 0, 16}},   {190, {8, 16, 0}},   {199, {0, 4, 16}},
+        {201, {10, 8, 16}},  {212, {16, 16, 8}},  {223, {8, 10, 16}},
+        {224, {11, 11, 16}}, {225, {12, 11, 16}}, {227, {15, 11, 16}}, {247, {11, 12, 16}},
+        {248, {0, 0, 0}},    {255, {0, 0, 0}},
+    };
+    for (const Entry& e : entries) {
+        const size_t at = 3 * static_cast<size_t>(e.index);
+        EXPECT_EQ((Rgb{read_back[at], read_back[at + 1], read_back[at + 2]}), e.rgb)
+            << "entry " << e.index;
+    }
+}
+
 }  // namespace

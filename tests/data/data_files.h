@@ -46,6 +46,7 @@ inline uint32_t le(const std::string& bytes, std::size_t at, int size) {
 struct Rgb {
     uint8_t r, g, b;
     friend bool operator==(const Rgb&, const Rgb&) = default;
+    friend void PrintTo(const Rgb& c, std::ostream* os) { *os << '(' << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ')'; }
 };
 
 // A BMP as any reader takes it: from bfOffBits, rows bottom-up; `pixels` top row first.

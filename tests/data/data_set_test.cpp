@@ -171,18 +171,36 @@ TEST(DataSet, FontCoversTheDemosTextInDistinctOpaqueCells) {
     }
 }
 
-TEST(DataSet, LoadingFitsTheWindowsClearBand) {
+TEST(DataSet, LoadingSitsOnAPlateTheFrameGoesRound) {
     // "LOADING" is printed at text row 6, column 0 of the window: opaque font cells over pixel
-    // rows 48..55, columns 0..55. The window must have the cells' own blue around them, so the
-    // word sits in a band of the panel rather than in a hole cut out of it.
+    // rows 48..55, columns 0..55, in the cells' own blue. The window must give them a plate of
+    // that blue (so the cells merge into it instead of showing as a hole cut out of the panel),
+    // and the frame must go round that plate instead of being crossed by it: seen from the plate,
+    // the frame's lines stand between it and the panel in the order and the lighting they have
+    // seen from outside the picture.
     const Bmp font = read_bmp(data_dir() / "maps/0_font.bmp");
     const Tmx map = read_tmx(data_dir() / "maps/0_win.tmx");
     const Bmp sheet = read_bmp(data_dir() / "maps/0_win.bmp");
     const std::vector<Rgb> window = picture_from_tiles(sheet, map);
     const Rgb cell_blue = font.table.at(font.at(0, 0));
-    for (int x = 0; x < 56; ++x) {
-        for (int y : {46, 47, 48, 55, 56, 57}) EXPECT_EQ(window[std::size_t(y) * 336 + x], cell_blue) << x << "," << y;
-    }
+    auto at = [&](int x, int y) { return window.at(std::size_t(y) * 336 + x); };
+    for (int y = 47; y <= 56; ++y)
+        for (int x = 0; x <= 56; ++x) EXPECT_EQ(at(x, y), cell_blue) << "the cells and a pixel round them: " << x << "," << y;
+    // The colours met walking 24 pixels from (x, y) in steps of (dx, dy), each run of one colour
+    // counted once; with `past_plate` the walk first leaves the plate's blue.
+    auto crossing = [&](int x, int y, int dx, int dy, bool past_plate) {
+        if (past_plate) {
+            while (at(x, y) == cell_blue) x += dx, y += dy;
+        }
+        std::vector<Rgb> runs;
+        for (int step = 0; step < 24; ++step, x += dx, y += dy) {
+            if (runs.empty() || !(runs.back() == at(x, y))) runs.push_back(at(x, y));
+        }
+        return runs;
+    };
+    EXPECT_EQ(crossing(55, 51, 1, 0, true), crossing(0, 120, 1, 0, false)) << "rightwards from the plate";
+    EXPECT_EQ(crossing(30, 48, 0, -1, true), crossing(30, 239, 0, -1, false)) << "upwards from the plate";
+    EXPECT_EQ(crossing(30, 55, 0, 1, true), crossing(30, 0, 0, 1, false)) << "downwards from the plate";
 }
 
 TEST(DataSet, WindowMapUsesTheWindowSlotsAndRendersAsDrawn) {

@@ -1,5 +1,6 @@
 #include "recurring.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -29,43 +30,58 @@ namespace {
 
 constexpr int kVisibleWidth = 320, kHeight = 240;
 
-// The panel's frame: a two-step raised bevel on the outside (light edges top and left, shadow
-// edges bottom and right, meeting on the diagonal at the other two corners) and an engraved
-// groove inside it.
-void draw_frame(Canvas& c) {
-    const int w = kVisibleWidth, h = kHeight;
-    auto bevel = [&](int inset, uint8_t light, uint8_t shade) {
-        const int x0 = inset, y0 = inset, x1 = w - 1 - inset, y1 = h - 1 - inset;
-        fill_rect(c, x0, y0, x1 - x0 + 1, 1, light);
-        fill_rect(c, x0, y0, 1, y1 - y0 + 1, light);
-        fill_rect(c, x0 + 1, y1, x1 - x0, 1, shade);
-        fill_rect(c, x1, y0 + 1, 1, y1 - y0, shade);
-    };
-    bevel(0, light_grey, black);
-    bevel(1, white, dark_grey);
-    bevel(2, light_grey, grey);
-    // The groove: a recessed line, shadow above and left, light below and right.
-    bevel(7, dark_grey, white);
-    bevel(8, white, dark_grey);
+struct Box {
+    int x0, y0, x1, y1;  // inclusive
+    bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    Box grown(int by) const { return {x0 - by, y0 - by, x1 + by, y1 + by}; }
+};
+
+// The plate "LOADING" is printed on, at text row 6 from the left edge: its opaque cells cover
+// columns 0..55, rows 48..55, and the plate keeps their blue round them (two rows above the
+// letters, the shadow and one row below and right). Since the word starts at the picture's
+// edge, the plate is sunk into the panel there and the frame turns in and runs round it.
+constexpr Box kPlate{0, 46, 56, 56};
+// Round the plate the groove runs 5 pixels out instead of 7, which keeps the plate and its frame
+// within the two tile rows 32..63 (the window has 32 tiles).
+constexpr int kPlateToGroove = 5;
+
+struct BevelColours {
+    uint8_t light, shade;
+};
+
+// The ring of (x, y) in `shape` less `cut_out`: 0 for the pixels that touch the outside, corners
+// included, 1 for the next, and so on; -1 outside.
+int ring(Box shape, Box cut_out, int x, int y) {
+    if (!shape.contains(x, y) || cut_out.contains(x, y)) return -1;
+    const int to_edge = std::min({x - shape.x0, shape.x1 - x, y - shape.y0, shape.y1 - y});
+    const int to_cut_out = std::max({cut_out.x0 - x, x - cut_out.x1, cut_out.y0 - y, y - cut_out.y1}) - 1;
+    return std::min(to_edge, to_cut_out);
 }
 
-// The plate under text row 6: a raised strip from the left edge, whose inside is the font's
-// cell blue so the printed word sits in it as if engraved there.
-void draw_label_plate(Canvas& c) {
-    constexpr int top = 44, bottom = 59, end = 63;  // rows 44..59, columns 0..63
-    fill_rect(c, 0, top, end - 3, bottom - top + 1, blue);
-    fill_rect(c, 0, top, end - 4, 1, white);
-    fill_rect(c, 0, top + 1, end - 5, 1, light_grey);
-    fill_rect(c, 0, bottom - 1, end - 4, 1, dark_grey);
-    fill_rect(c, 0, bottom, end - 3, 1, black);
-    // Rounded right end.
-    fill_rect(c, end - 4, top + 1, 1, 1, light_grey);
-    fill_rect(c, end - 4, top + 2, 1, bottom - top - 3, grey);
-    fill_rect(c, end - 3, top + 3, 1, bottom - top - 6, dark_grey);
-    fill_rect(c, end - 3, top + 2, 1, 1, black);
-    fill_rect(c, end - 3, bottom - 2, 1, 2, black);
-    fill_rect(c, end - 2, top + 3, 1, bottom - top - 6, black);
-    fill_rect(c, end - 4, bottom - 1, 1, 1, black);
+// Paints the outer rings of `shape` less `cut_out`, one per entry of `rings`. A pixel takes the
+// light colour where the outside it borders lies above or to the left, the shade where it lies
+// below or to the right; at a corner between the two the light wins, so light and shade meet on
+// the diagonal.
+void draw_bevel(Canvas& c, Box shape, Box cut_out, const std::vector<BevelColours>& rings) {
+    for (int y = shape.y0; y <= shape.y1; ++y) {
+        for (int x = shape.x0; x <= shape.x1; ++x) {
+            const int r = ring(shape, cut_out, x, y);
+            if (r < 0 || r >= int(rings.size())) continue;
+            auto outside = [&](int dx, int dy) { return ring(shape, cut_out, x + dx, y + dy) < r; };
+            const bool shade = !outside(0, -1) && !outside(-1, 0) && !outside(-1, -1) &&
+                               (outside(0, 1) || outside(1, 0) || outside(1, 1));
+            c.set(x, y, shade ? rings[std::size_t(r)].shade : rings[std::size_t(r)].light);
+        }
+    }
+}
+
+// The panel's frame: a three-step raised edge (light top and left, shadow bottom and right) and
+// an engraved groove inside it, both running round the plate.
+void draw_frame(Canvas& c) {
+    const Box panel{0, 0, kVisibleWidth - 1, kHeight - 1};
+    draw_bevel(c, panel, kPlate, {{light_grey, black}, {white, dark_grey}, {light_grey, grey}});
+    // The groove: a recessed line, shadow above and left, light below and right.
+    draw_bevel(c, panel.grown(-7), kPlate.grown(kPlateToGroove), {{dark_grey, white}, {white, dark_grey}});
 }
 
 // A cog of `teeth` teeth around (cx, cy): tips at radius `outer`, roots at `inner`.
@@ -122,7 +138,6 @@ void draw_rivet(Canvas& c, int cx, int cy) {
 Canvas window_picture() {
     Canvas c(336, kHeight, blue);
     draw_frame(c);
-    draw_label_plate(c);
     draw_emblem(c, 160, 112);
     for (Point p : {Point{12, 12}, Point{kVisibleWidth - 13, 12}, Point{12, kHeight - 13},
                     Point{kVisibleWidth - 13, kHeight - 13}}) {

@@ -12,8 +12,9 @@ namespace data {
 Canvas font_sheet();
 
 // The window as it appears in the window area: 336 x 240 (21 x 15 tiles; the 21st column is
-// off-screen), a bevelled blue panel over the visible 320 x 240 with the demo's emblem and a
-// label plate under text row 6 (pixel rows 48..55, columns 0..55) where "LOADING" is printed.
+// off-screen), a bevelled blue panel over the visible 320 x 240 with the demo's emblem and,
+// round text row 6 from the left edge (pixel rows 48..55, columns 0..55, where "LOADING" is
+// printed), a blue plate sunk into the panel's edge, the frame turning in round it.
 Canvas window_picture();
 
 // sprites/loadbar.bmp: one 8 x 8 frame. The intro stamps it one pixel further right every four

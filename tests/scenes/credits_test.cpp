@@ -107,14 +107,15 @@ protected:
         present_frame();
     }
 
-    // States 27 and 28 as the sequencer runs them; at most `limit` runner calls.
-    std::vector<Call> run_scene(size_t limit = kLength + 10) {
+    // States 27 and 28 as the sequencer runs them (a runner that never moved on is stopped a
+    // little after its 5000 frames).
+    std::vector<Call> run_scene() {
         std::vector<Call> calls;
         scene_state = kCreditsLoader;
         load_credits();
         ++scene_state;
         loaded_dac.assign(machine.vga().dac(), machine.vga().dac() + 768);
-        while (scene_state == kCreditsRunner && calls.size() < limit) {
+        while (scene_state == kCreditsRunner && calls.size() < kLength + 10) {
             Call call;
             call.timer = scene_timer;
             const size_t frames_before = frames.size();

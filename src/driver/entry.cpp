@@ -7,6 +7,7 @@
 #include "driver/driver.h"
 #include "lifecycle/lifecycle.h"
 #include "music/music.h"
+#include "scenes/credits.h"
 #include "scenes/intro.h"
 #include "scenes/scene_8086.h"
 #include "state/state.h"
@@ -37,7 +38,7 @@ SceneOperation scene_dispatch[kRestartState] = {
     nullptr, nullptr,  // chip
     nullptr, nullptr,  // ship
     nullptr, nullptr,  // parallax
-    nullptr, nullptr,  // credits
+    &load_credits, &run_credits,
     &restart_sequence,
 };
 

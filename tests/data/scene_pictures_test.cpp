@@ -10,6 +10,7 @@
 
 #include "data/data_files.h"
 #include "display/display.h"
+#include "scenes/credits.h"
 #include "scenes/intro.h"
 #include "scenes/path.h"
 #include "scenes/scene_8086.h"
@@ -163,4 +164,57 @@ TEST_F(EightySixOnTheMachine, GradientStandsStillAndTheBoardIsAlwaysInView) {
         EXPECT_GE(board, kScreenWidth * kScreenHeight / 20) << "a view of bare backdrop";
     }
     scroll_y = 0;
+}
+
+// ---- The credit roll. The looped scroll steps 20 cells a map row and wraps after 60 rows, but
+// its draw after row 59 takes cells 1200 to 1219: the 61st row, the first again.
+TEST(CreditRoll, IsTwentyTilesWideAndRepeatsItsFirstRowAfterTheSixtieth) {
+    const Tmx map = read_tmx(data_dir() / "maps/15_cred.tmx");
+    ASSERT_EQ(map.width, 20);
+    ASSERT_EQ(map.height, 61);
+    ASSERT_EQ(map.values.size(), 1220u);
+    EXPECT_TRUE(std::equal(map.values.begin(), map.values.begin() + 20, map.values.begin() + 1200));
+    // Slot 255 (an empty cell) and slots 252 on lie where the scroll's scratch row lands.
+    for (int v : map.values) ASSERT_TRUE(v >= 1 && v <= 252) << v;
+    EXPECT_LE(std::set<int>(map.values.begin(), map.values.end()).size(), 224u);
+}
+
+// The first colour step writes the pattern's first phase to entries 0-63: the sheet's own.
+TEST(CreditRoll, SheetColours0To63AreTheCyclesFirstStep) {
+    const Picture p = picture_of("15_cred");
+    ASSERT_GE(p.table.size(), 64u);
+    for (int i = 0; i < 64; ++i) {
+        const std::array<uint8_t, 3> first_step{credits_colours[192 + 3 * i], credits_colours[192 + 3 * i + 1],
+                                                credits_colours[192 + 3 * i + 2]};
+        EXPECT_EQ(six_bit(p.table[std::size_t(i)]), first_step) << "entry " << i;
+    }
+}
+
+// Every stroke in the cycled entries carries its row's index of one flow, so the colours move
+// up the whole roll together, and on across the join (960 rows are 15 turns of the 64); the
+// rest is the background and the shadows, which the cycle leaves alone. Every screenful of the
+// loop shows lettering.
+TEST(CreditRoll, StrokesFlowThroughTheCycledEntriesAndFillEveryScreen) {
+    const Picture p = picture_of("15_cred");
+    ASSERT_EQ(p.height, 976);
+    std::set<int> phases, fixed;
+    std::vector<int> strokes_on_row(960, 0);
+    for (int y = 0; y < 960; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t v = p.at(x, y);
+            if (v < 64) {
+                phases.insert((v + y) % 64);
+                ++strokes_on_row[std::size_t(y)];
+            } else {
+                fixed.insert(v);
+            }
+        }
+    }
+    EXPECT_EQ(phases.size(), 1u) << "one flow";
+    EXPECT_LE(fixed.size(), 2u) << "the background and the shadow";
+    for (int top = 0; top < 960; top += 8) {
+        int strokes = 0;
+        for (int s = 0; s < 240; ++s) strokes += strokes_on_row[std::size_t((top + s) % 960)];
+        EXPECT_GE(strokes, 320 * 240 / 20) << "a screen from roll row " << top << " is nearly bare";
+    }
 }

@@ -298,4 +298,14 @@ private:
     std::function<void(const SceneFrame&)> frame_check_;
 };
 
+// A song of one register write a tick, into music/ of the current directory: music_pos then
+// counts the ticks played.
+inline void write_counting_song() {
+    std::ofstream song("music/atwist.imf", std::ios::binary);
+    for (uint16_t k = 0; k < kMusicReadSize / 4; ++k) {
+        const char record[4] = {char(0xA0), char(k), 1, 0};
+        song.write(record, sizeof record);
+    }
+}
+
 }  // namespace scenes_test

@@ -19,6 +19,9 @@ constexpr int kLine = 18;
 // gutter on either side for the marks.
 constexpr int kStripBytes = 80;
 constexpr int kStripRows = (65536 + kStripBytes - 1) / kStripBytes;
+// The 256-colour view lays out the CRTC's own rows (84 bytes in mode X: the 336-pixel virtual
+// line), so that pictures in memory show unsheared; wider rows than fit fall back to 80.
+constexpr int kWidestPixelRow = 92;
 constexpr int kGutter = 5;
 constexpr int kStripGap = 8;
 constexpr int kStripPitch = kGutter + kStripBytes + kGutter + kStripGap;
@@ -52,23 +55,31 @@ uint32_t dac_colour(const uint8_t* dac, uint8_t entry) {
     return (widen(dac[3 * entry]) << 16) | (widen(dac[3 * entry + 1]) << 8) | widen(dac[3 * entry + 2]);
 }
 
-// The rows of the strips a span of offsets covers, as [first, last] pairs (two when it wraps).
-std::vector<std::pair<int, int>> span_rows(MemorySpan span) {
+// Plane bytes a row of the view: 80 for the strips, the CRTC's row for the 256-colour view.
+int row_width(const HardwareState& state, PlaneView view) {
+    if (view == PlaneView::Pixels && state.row_bytes >= kStripBytes && state.row_bytes <= kWidestPixelRow) {
+        return state.row_bytes;
+    }
+    return kStripBytes;
+}
+
+// The rows of the view a span of offsets covers, as [first, last] pairs (two when it wraps).
+std::vector<std::pair<int, int>> span_rows(MemorySpan span, uint32_t row_bytes) {
     std::vector<std::pair<int, int>> rows;
     if (span.length == 0) return rows;
     const uint32_t length = std::min<uint32_t>(span.length, 65536);
     const uint32_t begin = span.begin & 0xFFFF;
     const uint32_t end = begin + length;  // exclusive, may pass 65536
-    rows.emplace_back(static_cast<int>(begin / kStripBytes), static_cast<int>((std::min<uint32_t>(end, 65536) - 1) / kStripBytes));
-    if (end > 65536) rows.emplace_back(0, static_cast<int>((end - 65536 - 1) / kStripBytes));
+    rows.emplace_back(static_cast<int>(begin / row_bytes), static_cast<int>((std::min<uint32_t>(end, 65536) - 1) / row_bytes));
+    if (end > 65536) rows.emplace_back(0, static_cast<int>((end - 65536 - 1) / row_bytes));
     return rows;
 }
 
 // The columns where the marks go: the gutters on both sides of each strip, or of the one block of
 // pixels, as (x, width).
-std::vector<std::pair<int, int>> gutters(PlaneView view) {
+std::vector<std::pair<int, int>> gutters(PlaneView view, int row_bytes) {
     if (view == PlaneView::Pixels) {
-        return {{kPlanesX, kGutter - 1}, {kPlanesX + kGutter + 4 * kStripBytes + 1, kGutter - 1}};
+        return {{kPlanesX, kGutter - 1}, {kPlanesX + kGutter + 4 * row_bytes + 1, kGutter - 1}};
     }
     std::vector<std::pair<int, int>> columns;
     for (int k = 0; k < 4; ++k) {
@@ -98,20 +109,22 @@ void draw_planes(Image& panel, const HardwareState& state, PlaneView view) {
         const uint8_t* bytes = state.planes[k];
         if (bytes == nullptr) continue;
         for (uint32_t offset = 0; offset < 65536; ++offset) {
-            const PanelPoint at = plane_byte_position(view, k, static_cast<uint16_t>(offset));
+            const PanelPoint at = plane_byte_position(state, view, k, static_cast<uint16_t>(offset));
             panel.at(at.x, at.y) = colour_of(bytes[offset]);
         }
     }
+    const int row_bytes = row_width(state, view);
     if (view == PlaneView::Pixels) {
-        draw_text(panel, kPlanesX + kGutter + (4 * kStripBytes - text_width("all 64 K, 320 pixels a row")) / 2,
-                  kStripsY - 20, "all 64 K, 320 pixels a row", ink::kLightGrey);
+        const std::string caption = "all 64 K, " + std::to_string(4 * row_bytes) + " pixels a row";
+        draw_text(panel, kPlanesX + kGutter + (4 * row_bytes - text_width(caption)) / 2, kStripsY - 20, caption,
+                  ink::kLightGrey);
     }
 
     // The marks: bars in the gutters for the spans, ticks across the gutters and gaps for the
     // start address and the split.
-    const auto columns = gutters(view);
+    const auto columns = gutters(view, row_bytes);
     auto bar = [&](MemorySpan span, uint32_t colour, bool left) {
-        for (const auto& [first, last] : span_rows(span)) {
+        for (const auto& [first, last] : span_rows(span, static_cast<uint32_t>(row_bytes))) {
             for (size_t c = left ? 0 : 1; c < columns.size(); c += 2) {
                 fill_rect(panel, columns[c].first, kStripsY + first, columns[c].second, last - first + 1, colour);
             }
@@ -121,7 +134,7 @@ void draw_planes(Image& panel, const HardwareState& state, PlaneView view) {
     bar(state.window_shown, ink::kCyan, false);
     bar(state.shown, ink::kGreen, true);
     auto tick = [&](uint32_t offset, uint32_t colour) {
-        const int row = static_cast<int>((offset & 0xFFFF) / kStripBytes);
+        const int row = static_cast<int>((offset & 0xFFFF) / static_cast<uint32_t>(row_bytes));
         for (const auto& [x, width] : columns) fill_rect(panel, x - 1, kStripsY + row, width + 2, 2, colour);
     };
     if (state.shown.length > 0) {
@@ -325,9 +338,10 @@ void draw_registers(Image& panel, const HardwareState& state) {
 
 }  // namespace
 
-PanelPoint plane_byte_position(PlaneView view, int plane, uint16_t offset) {
-    const int row = offset / kStripBytes;
-    const int column = offset % kStripBytes;
+PanelPoint plane_byte_position(const HardwareState& state, PlaneView view, int plane, uint16_t offset) {
+    const int row_bytes = row_width(state, view);
+    const int row = offset / row_bytes;
+    const int column = offset % row_bytes;
     if (view == PlaneView::Pixels) return {kPlanesX + kGutter + 4 * column + (plane & 3), kStripsY + row};
     return {kPlanesX + (plane & 3) * kStripPitch + kGutter + column, kStripsY + row};
 }

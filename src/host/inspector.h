@@ -67,12 +67,12 @@ HardwareState capture_hardware(pc::Machine& machine, const pc::Frame& frame, con
 // The panel, kPanelWidth x kPanelHeight.
 Image draw_inspector(const HardwareState& state, PlaneView view);
 
-// Where plane byte `offset` of strip `plane` (0-3, in PlaneView::Planes), or 256-colour pixel
-// (x, row) of all memory (PlaneView::Pixels, `plane` unused), is drawn in the panel.
+// Where byte `offset` of plane `plane` (0-3) is drawn in the panel: in the plane's strip, 80
+// bytes a row; or as the 256-colour pixel it makes, rows as long as the CRTC's (when they fit).
 struct PanelPoint {
     int x, y;
 };
-PanelPoint plane_byte_position(PlaneView view, int plane, uint16_t offset);
+PanelPoint plane_byte_position(const HardwareState& state, PlaneView view, int plane, uint16_t offset);
 
 // The frame at kWidenedPictureWidth x kWidenedHeight with the panel beside it.
 Image widened_picture(const pc::Frame& frame, const Image& panel);

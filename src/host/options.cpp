@@ -182,7 +182,7 @@ std::string usage() {
         "usage: zobravine [OPTIONS] [SCENE]\n"
         "\n"
         "Plays the demo; SCENE, a scene number, is handed to the demo as its own argument:\n"
-        "after the intro it starts with that scene.\n"
+        "after the intro it starts with that scene. The scenes:\n"
         "\n";
     // The scenes in two columns, numbers down the left.
     const int rows = (kScenes + 1) / 2;
@@ -225,9 +225,10 @@ std::string usage() {
         "Keys in the window (the demo never sees them):\n"
         "  F1         these keys, over the picture\n"
         "  Pause      stop and go on: picture and sound stand still together\n"
-        "  F6         one frame forward, with its sound, while paused\n"
+        "  F6         one frame forward, with its sound (pauses first when running)\n"
         "  F8         seek to the start of the next scene\n"
-        "  F9         the inspector, on and off; F10 switches its planes and 256-colour views\n"
+        "  F9         the inspector beside the picture, on and off\n"
+        "  F10        the inspector's video memory as four planes or as 256-colour pixels\n"
         "  F12        save the frame on screen as zobravine-NNNNNN.png in the current folder\n"
         "  Alt+Enter  full screen; closing the window ends the program\n";
     return text;

@@ -85,7 +85,8 @@ PanelLayout panel_layout(int window_width, int window_height) {
     int panel_width = kPanelWidth * scale;
     int panel_height = kPanelHeight * scale;
     if (window_width - panel_width < kNarrowestPicture) {
-        panel_width = std::max(window_width - kNarrowestPicture, window_width / 2);
+        // Too narrow for the panel at its size beside a picture: the two share the width.
+        panel_width = window_width / 2;
         panel_height = panel_width * kPanelHeight / kPanelWidth;
     }
     Viewport picture = fit_viewport(window_width - panel_width, window_height);

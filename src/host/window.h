@@ -81,8 +81,8 @@ private:
 Viewport fit_viewport(int window_width, int window_height);
 
 // The picture and the inspector's panel in a window of `width` x `height`: the panel at the
-// right, at a whole multiple of its size (as many as the height holds, at least one; smaller
-// only when the window is too narrow for it), the picture top-left in the rest.
+// right, at a whole multiple of its size (as many as the height holds, at least one; half the
+// window when it is too narrow for that), the picture top-left in the rest.
 struct PanelLayout {
     Viewport picture;
     Viewport panel;

@@ -168,7 +168,7 @@ inline Sound read_wav(const std::string& path) {
         throw std::runtime_error("WAV sizes do not match the file: " + path);
     }
     sound.samples.resize(data_bytes / 2);
-    std::memcpy(sound.samples.data(), bytes.data() + 44, data_bytes);
+    if (data_bytes > 0) std::memcpy(sound.samples.data(), bytes.data() + 44, data_bytes);
     return sound;
 }
 

@@ -1,5 +1,6 @@
 #include "host/session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -333,11 +334,13 @@ void Session::present(const pc::Frame& frame) {
         window_->show(frame.pixels, frame.width, frame.height, panel);
         return;
     }
+    // Drawn over a copy: the frame's own pixels are the machine's.
+    const int width = frame.pixels ? frame.width : 640, height = frame.pixels ? frame.height : 480;
+    if (screen_.width != width || screen_.height != height) screen_ = Image(width, height);
     if (frame.pixels != nullptr) {
-        screen_ = Image(frame.width, frame.height);
         std::copy_n(frame.pixels, screen_.pixels.size(), screen_.pixels.begin());
     } else {
-        screen_ = Image(640, 480, ink::kBlack);
+        std::fill(screen_.pixels.begin(), screen_.pixels.end(), ink::kBlack);
     }
     if (seek_) {
         std::optional<double> done;

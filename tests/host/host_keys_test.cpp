@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,12 +88,15 @@ TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
             return true;
         });
         ASSERT_EQ(run.status, 0) << run.err;
-        std::smatch said;
-        ASSERT_TRUE(std::regex_search(run.out, said, std::regex("zobravine: saved frame (\\d+) as (zobravine-(\\d{6})\\.png)\n")))
-            << run.out;
-        const std::string frame = said[1];
-        EXPECT_EQ(std::stoul(said[3].str()), std::stoul(frame));
-        const fs::path saved = dir / said[2].str();
+        // "zobravine: saved frame N as zobravine-NNNNNN.png", N in six digits in the name.
+        const std::string said = "zobravine: saved frame ";
+        const size_t at = run.out.find(said);
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const std::string frame = std::to_string(std::stoul(run.out.substr(at + said.size())));
+        char name[32];
+        std::snprintf(name, sizeof name, "zobravine-%06lu.png", std::stoul(frame));
+        EXPECT_NE(run.out.find(said + frame + " as " + name + "\n"), std::string::npos) << run.out;
+        const fs::path saved = dir / name;
         ASSERT_TRUE(fs::exists(saved)) << "saved in the folder the program was started in";
 
         std::vector<std::string> headless{kProgram, "--headless", "--frames", std::to_string(std::stoul(frame) + 1),

@@ -41,6 +41,7 @@ void enter_data_directory(Options& options) {
     auto absolute = [](std::string& path) {
         if (!path.empty()) path = fs::absolute(path).string();
     };
+    options.save_dir = fs::current_path().string();
     absolute(options.trace);
     absolute(options.wav);
     absolute(options.record);
@@ -61,7 +62,11 @@ int main(int argc, char** argv, const Program& program) {
     try {
         Options options = parse_options(argc, argv);
         if (options.help) {
-            std::fputs(usage(), stdout);
+            std::fputs(usage().c_str(), stdout);
+            return 0;
+        }
+        if (options.version) {
+            std::fputs(version_line().c_str(), stdout);
             return 0;
         }
         enter_data_directory(options);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -51,7 +52,7 @@ int wait_for(pid_t pid) {
 
 }  // namespace
 
-Recorder::Recorder(const std::string& path) : path_(path), current_(kWidth * kHeight, 0) {
+Recorder::Recorder(const std::string& path) : path_(path), current_(kWidth, kHeight) {
     // The file is only written by the mux at the very end: find out now that it can be.
     if (!std::ofstream(path, std::ios::binary)) {
         throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
@@ -105,25 +106,17 @@ void Recorder::write_to_encoder(const void* bytes, size_t size) {
 
 void Recorder::emit_until(pc::Nanos time) {
     // Grid frame k is shown at k / 60 s; it is due once a later picture arrives.
-    while (static_cast<__int128>(emitted_) * pc::kSecond < static_cast<__int128>(time) * kFramesPerSecond) {
-        write_to_encoder(current_.data(), current_.size() * sizeof(uint32_t));
+    while (static_cast<__int128>(emitted_) * pc::kSecond < static_cast<__int128>(time - origin_) * kFramesPerSecond) {
+        write_to_encoder(current_.pixels.data(), current_.pixels.size() * sizeof(uint32_t));
         ++emitted_;
     }
 }
 
 void Recorder::add_frame(const pc::Frame& frame) {
     emit_until(frame.time);
-    if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return;
-    // Text mode's 720 x 400 fills the same 4:3 screen as 640 x 480: resample to nearest.
-    for (int y = 0; y < kHeight; ++y) {
-        const uint32_t* row = frame.pixels + static_cast<size_t>(y * frame.height / kHeight) * frame.width;
-        uint32_t* out = current_.data() + static_cast<size_t>(y) * kWidth;
-        if (frame.width == kWidth) {
-            std::memcpy(out, row, kWidth * sizeof(uint32_t));
-        } else {
-            for (int x = 0; x < kWidth; ++x) out[x] = row[x * frame.width / kWidth];
-        }
-    }
+    if (frame.pixels == nullptr) return;
+    // Text mode's 720 x 400 fills the same 4:3 screen as 640 x 480.
+    blit_scaled(current_, 0, 0, kWidth, kHeight, frame.pixels, frame.width, frame.height);
 }
 
 int Recorder::end_encoder() {
@@ -135,9 +128,9 @@ int Recorder::end_encoder() {
 }
 
 void Recorder::finish(pc::Nanos end) {
-    emit_until(end);
+    emit_until(std::max(end, origin_));
     if (emitted_ == 0) {
-        write_to_encoder(current_.data(), current_.size() * sizeof(uint32_t));
+        write_to_encoder(current_.pixels.data(), current_.pixels.size() * sizeof(uint32_t));
         ++emitted_;
     }
     // The last picture runs up to 1/60 s past the end: the sound is made as long with silence,

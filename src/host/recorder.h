@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/canvas.h"
 #include "host/wav_writer.h"
 #include "pc/machine.h"
 
@@ -28,6 +29,9 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
+    // The recording begins at virtual time `origin` (0 unless told): the hand-over before the
+    // first frame it gets, whose sound begins there.
+    void set_origin(pc::Nanos origin) { origin_ = origin; }
     void add_frame(const pc::Frame& frame);
     void add_audio(const std::vector<int16_t>& samples) { sound_->write(samples); }
     // Fills the picture up to `end` (virtual time), ends the encoder and muxes; throws on failure.
@@ -43,8 +47,9 @@ private:
     std::unique_ptr<WavWriter> sound_;
     pid_t encoder_ = -1;
     int pipe_ = -1;
-    uint64_t emitted_ = 0;                    // grid frames written
-    std::vector<uint32_t> current_;           // the picture shown now, kWidth x kHeight
+    pc::Nanos origin_ = 0;
+    uint64_t emitted_ = 0;  // grid frames written
+    Image current_;         // the picture shown now, kWidth x kHeight
 };
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -49,51 +50,77 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs `arguments` with `cwd` as its directory and `extra_environment` ("NAME=value") added,
-// its standard input from /dev/null, and collects its exit status and output. With
-// `interrupt_when`, the process gets SIGINT (Ctrl+C) as soon as that turns true (asked every
-// 10 ms, for at most a minute).
+// `arguments` running with `cwd` as its directory and `extra_environment` ("NAME=value") added,
+// its standard input from /dev/null, its output collected.
+class Process {
+public:
+    Process(const std::vector<std::string>& arguments, const std::string& cwd = "",
+            const std::vector<std::string>& extra_environment = {}) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        // The extra settings take the place of inherited ones of the same name.
+        std::vector<std::string> environment = extra_environment;
+        auto overridden = [&](const std::string& entry) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            for (const std::string& extra : extra_environment) {
+                if (extra.rfind(name, 0) == 0) return true;
+            }
+            return false;
+        };
+        for (char** entry = environ; *entry; ++entry) {
+            if (!overridden(*entry)) environment.emplace_back(*entry);
+        }
+        std::vector<char*> argv, envp;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) throw std::runtime_error("cannot run " + arguments[0]);
+    }
+    ~Process() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    void interrupt() { kill(pid_, SIGINT); }  // as Ctrl+C
+    // Waits for the end; the exit status is -1 when a signal killed it.
+    ProcessResult wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path_), read_file(err_path_)};
+    }
+
+private:
+    TestFolder capture_;
+    const std::string out_path_ = capture_ / "out";
+    const std::string err_path_ = capture_ / "err";
+    pid_t pid_ = -1;
+};
+
+// Runs `arguments` to its end (see Process). With `interrupt_when`, the process gets SIGINT
+// (Ctrl+C) as soon as that turns true (asked every 10 ms, for at most a minute).
 inline ProcessResult run_process(const std::vector<std::string>& arguments, const std::string& cwd = "",
                                  const std::vector<std::string>& extra_environment = {},
                                  const std::function<bool()>& interrupt_when = {}) {
-    TestFolder capture;
-    const std::string out_path = capture / "out", err_path = capture / "err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    // The extra settings take the place of inherited ones of the same name.
-    std::vector<std::string> environment = extra_environment;
-    auto overridden = [&](const std::string& entry) {
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        for (const std::string& extra : extra_environment) {
-            if (extra.rfind(name, 0) == 0) return true;
-        }
-        return false;
-    };
-    for (char** entry = environ; *entry; ++entry) {
-        if (!overridden(*entry)) environment.emplace_back(*entry);
-    }
-    std::vector<char*> argv, envp;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error("cannot run " + arguments[0]);
+    Process process(arguments, cwd, extra_environment);
     if (interrupt_when) {
         for (int waited = 0; waited < 6000 && !interrupt_when(); ++waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        kill(pid, SIGINT);
+        process.interrupt();
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path), read_file(err_path)};
+    return process.wait();
 }
 
 struct Picture {
@@ -141,8 +168,33 @@ inline Sound read_wav(const std::string& path) {
         throw std::runtime_error("WAV sizes do not match the file: " + path);
     }
     sound.samples.resize(data_bytes / 2);
-    std::memcpy(sound.samples.data(), bytes.data() + 44, data_bytes);
+    if (data_bytes > 0) std::memcpy(sound.samples.data(), bytes.data() + 44, data_bytes);
     return sound;
+}
+
+// Lines written whole so far (a line still being written is not counted).
+inline size_t whole_lines(const std::string& path) {
+    const std::string text = read_file(path);
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Asks `done` every 10 ms until it holds or `limit` has passed; whether it held.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Types `key` (an X key name: "Pause", "F6", ...) into the program's window on `display`, as
+// the keyboard would: the window gets the focus, then XTEST presses and releases the key.
+inline void press_key(const std::string& display, const std::string& key) {
+    const ProcessResult pressed = run_process(
+        {"/usr/bin/xdotool", "search", "--sync", "--name", "^Zobravine$", "windowfocus", "--sync", "key", key}, "",
+        {"DISPLAY=" + display});
+    if (pressed.status != 0) throw std::runtime_error("xdotool could not press " + key + ": " + pressed.err);
 }
 
 // A private X server for the window tests; DISPLAY names it.

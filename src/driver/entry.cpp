@@ -92,6 +92,8 @@ void run_sequencer() {
 int demo_main(int argc, char** argv) {
     watch("scene_state", &scene_state);
     watch("scene_timer", &scene_timer);
+    // Where the song is, so that a trace or the inspector shows the music going on or stalled.
+    watch("music_pos", &music_pos);
 
     const bool scene_chosen = argc > 1;
     uint16_t first_scene = 0;

@@ -63,13 +63,16 @@ inline std::string traced_run(long long frames, const std::vector<std::string>& 
     return host_test::read_file(dir / "trace.jsonl");
 }
 
-// The graphics frames' records without their times: what was shown, and when in frames.
+// The graphics frames' records without their times and the song's place: what was shown, and when in frames.
 inline std::vector<std::string> shown_frames(const std::string& text) {
     std::vector<std::string> shown;
     for (std::string line : host_test::lines_of(text)) {
         if (line.find("\"mode\":\"graphics\"") == std::string::npos) continue;
         const size_t time = line.find("\"time_us\":");
         line.erase(time, line.find(',', time) + 1 - time);
+        // The song's place is not shown, and without a card it never moves.
+        const size_t song = line.find(",\"music_pos\":");
+        if (song != std::string::npos) line.erase(song, line.find('}', song) - song);
         shown.push_back(line);
     }
     return shown;

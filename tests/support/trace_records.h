@@ -1,0 +1,55 @@
+// The built program's per-frame trace (--trace): its records with the fields the tests read,
+// and a headless run over the generated data set that writes one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/host_support.h"
+#include "support/test_folder.h"
+
+struct TraceRecord {
+    long long frame = 0;
+    bool graphics = false;
+    long long start = 0;
+    long long pan = 0;
+    long long line_compare = 0;
+    long long max_scan = 0;
+    long long scene_state = 0;
+    long long scene_timer = 0;
+};
+
+inline long long trace_field(const std::string& line, const std::string& name) {
+    const size_t at = line.find("\"" + name + "\":");
+    if (at == std::string::npos) throw std::runtime_error("no " + name + " in " + line);
+    return std::atoll(line.c_str() + at + name.size() + 3);
+}
+
+// `text`: the trace file's contents, a record a line.
+inline std::vector<TraceRecord> read_trace(const std::string& text) {
+    std::vector<TraceRecord> records;
+    for (const std::string& line : host_test::lines_of(text)) {
+        records.push_back({trace_field(line, "frame"), line.find("\"mode\":\"graphics\"") != std::string::npos,
+                           trace_field(line, "start"), trace_field(line, "pan"), trace_field(line, "line_compare"),
+                           trace_field(line, "max_scan"), trace_field(line, "scene_state"),
+                           trace_field(line, "scene_timer")});
+    }
+    return records;
+}
+
+// The program headless over the generated data set for `frames` frames, with the two keys the
+// read-me pages wait for and `extra` arguments after the options; the trace's text.
+inline std::string traced_run(size_t frames, const std::vector<std::string>& extra = {}) {
+    TestFolder dir;
+    std::vector<std::string> command = {ZOBRAVINE_BINARY, "--headless", "--data", ZOBRAVINE_DATA_DIR,
+                                        "--keys", "400:space,800:space", "--frames", std::to_string(frames),
+                                        "--trace", dir / "trace.jsonl"};
+    command.insert(command.end(), extra.begin(), extra.end());
+    const host_test::ProcessResult result = host_test::run_process(command);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    return host_test::read_file(dir / "trace.jsonl");
+}

@@ -7,8 +7,10 @@
 #include "driver/driver.h"
 #include "lifecycle/lifecycle.h"
 #include "music/music.h"
+#include "scenes/chip.h"
 #include "scenes/credits.h"
 #include "scenes/intro.h"
+#include "scenes/rotozoom.h"
 #include "scenes/scene_8086.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
@@ -34,8 +36,8 @@ SceneOperation scene_dispatch[kRestartState] = {
     nullptr, nullptr,  // lisa
     nullptr, nullptr,  // plasma
     nullptr, nullptr,  // tower
-    nullptr, nullptr,  // rotozoom
-    nullptr, nullptr,  // chip
+    &load_rotozoom, &run_rotozoom,
+    &load_chip, &run_chip,
     nullptr, nullptr,  // ship
     nullptr, nullptr,  // parallax
     &load_credits, &run_credits,

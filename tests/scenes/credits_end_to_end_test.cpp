@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "scenes/trace.h"
+#include "support/trace_records.h"
 
 namespace {
-
-using scenes_test::read_trace;
-using scenes_test::shown_frames;
-using scenes_test::traced_run;
-using scenes_test::TraceFrame;
 
 constexpr long long kCreditsFrames = 5000;
 constexpr long long kRollStart = 80;
@@ -25,23 +20,23 @@ constexpr long long kFrames = 7800;      // the intro, the credits, the restart,
 class CreditsEndToEndTest : public ::testing::Test {
 protected:
     static const std::string& credits_trace() {
-        static const std::string text = traced_run(kFrames, {}, "13");
+        static const std::string text = traced_run(kFrames, {"13"});
         return text;
     }
-    static const std::vector<TraceFrame>& frames() {
-        static const std::vector<TraceFrame> parsed = read_trace(credits_trace());
+    static const std::vector<TraceRecord>& frames() {
+        static const std::vector<TraceRecord> parsed = read_trace(credits_trace());
         return parsed;
     }
     // The intro's last window-close steps count scene_state up to 7 before the sequencer sets it.
-    static long long first_frame_of_state(const std::vector<TraceFrame>& trace, long long state, long long from = 0) {
-        for (const TraceFrame& f : trace) {
+    static long long first_frame_of_state(const std::vector<TraceRecord>& trace, long long state, long long from = 0) {
+        for (const TraceRecord& f : trace) {
             if (f.frame >= from && f.scene_state == state) return f.frame;
         }
         return -1;
     }
     // The first frame of a scene's runner: state `state` with scene_timer 0.
-    static long long scene_start(const std::vector<TraceFrame>& trace, long long state, long long from = 0) {
-        for (const TraceFrame& f : trace) {
+    static long long scene_start(const std::vector<TraceRecord>& trace, long long state, long long from = 0) {
+        for (const TraceRecord& f : trace) {
             if (f.frame >= from && f.scene_state == state && f.scene_timer == 0) return f.frame;
         }
         return -1;
@@ -49,14 +44,14 @@ protected:
 };
 
 TEST_F(CreditsEndToEndTest, PlaysTheCreditsThenRestartsIntoThe8086Scene) {
-    const std::vector<TraceFrame>& trace = frames();
+    const std::vector<TraceRecord>& trace = frames();
     ASSERT_EQ(trace.size(), size_t(kFrames));
     const long long first = first_frame_of_state(trace, 28);
     ASSERT_GT(first, 1000) << "after the intro";
     ASSERT_LT(first + kCreditsFrames + 1 + k8086Frames, kFrames);
     for (long long k = 0; k < kCreditsFrames; ++k) {
         SCOPED_TRACE("credits frame " + std::to_string(k));
-        const TraceFrame& f = trace[size_t(first + k)];
+        const TraceRecord& f = trace[size_t(first + k)];
         ASSERT_EQ(f.scene_state, 28);
         ASSERT_EQ(f.scene_timer, k + 1) << "the timer moves before the present";
         ASSERT_EQ(f.line_compare, std::min(480LL, 8 * (k + 1))) << "the window opens before each present";
@@ -78,7 +73,7 @@ TEST_F(CreditsEndToEndTest, PlaysTheCreditsThenRestartsIntoThe8086Scene) {
     }
     // The restart presents once, with the window still hidden; its loader never presents; the
     // first scene follows, never the scene the command line chose.
-    const TraceFrame& restart = trace[size_t(first + kCreditsFrames)];
+    const TraceRecord& restart = trace[size_t(first + kCreditsFrames)];
     EXPECT_EQ(restart.scene_state, 29);
     EXPECT_EQ(restart.line_compare, 480);
     const long long scene_0 = first + kCreditsFrames + 1;
@@ -95,8 +90,8 @@ TEST_F(CreditsEndToEndTest, PlaysTheCreditsThenRestartsIntoThe8086Scene) {
 // intro, but for its first (the start address of what came before) and its opening window,
 // which after the intro still carries the intro's "LOADING".
 TEST_F(CreditsEndToEndTest, The8086SceneAfterTheRestartShowsWhatItShowsAfterTheIntro) {
-    const std::vector<TraceFrame>& after_restart = frames();
-    const std::vector<TraceFrame> after_intro = read_trace(traced_run(2900));
+    const std::vector<TraceRecord>& after_restart = frames();
+    const std::vector<TraceRecord> after_intro = read_trace(traced_run(2900));
     const long long a = scene_start(after_intro, 2);
     const long long b = scene_start(after_restart, 2, first_frame_of_state(after_restart, 29));
     ASSERT_GT(a, 0);
@@ -106,8 +101,8 @@ TEST_F(CreditsEndToEndTest, The8086SceneAfterTheRestartShowsWhatItShowsAfterTheI
     int pictures = 0;
     for (long long k = 0; k < k8086Frames; ++k) {
         SCOPED_TRACE("8086 frame " + std::to_string(k));
-        const TraceFrame& x = after_intro[size_t(a + k)];
-        const TraceFrame& y = after_restart[size_t(b + k)];
+        const TraceRecord& x = after_intro[size_t(a + k)];
+        const TraceRecord& y = after_restart[size_t(b + k)];
         ASSERT_EQ(x.scene_state, y.scene_state);
         ASSERT_EQ(x.scene_timer, y.scene_timer);
         ASSERT_EQ(x.line_compare, y.line_compare);
@@ -130,7 +125,7 @@ TEST_F(CreditsEndToEndTest, The8086SceneAfterTheRestartShowsWhatItShowsAfterTheI
 // credits and of the restart keeps its place.
 TEST_F(CreditsEndToEndTest, ShowsTheSameFramesWithoutASoundCard) {
     const std::vector<std::string> with_card = shown_frames(credits_trace());
-    const std::vector<std::string> without_card = shown_frames(traced_run(kFrames, {"--no-adlib"}, "13"));
+    const std::vector<std::string> without_card = shown_frames(traced_run(kFrames, {"--no-adlib", "13"}));
     ASSERT_GT(with_card.size(), size_t(kCreditsFrames + k8086Frames));
     ASSERT_EQ(without_card.size(), with_card.size());
     for (size_t k = 0; k < with_card.size(); ++k) ASSERT_EQ(without_card[k], with_card[k]);

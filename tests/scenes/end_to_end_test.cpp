@@ -8,25 +8,21 @@
 #include <vector>
 
 #include "scenes/scene_fixture.h"
-#include "scenes/trace.h"
+#include "support/trace_records.h"
 
 namespace {
 
 using scenes_test::expected_timers;
-using scenes_test::read_trace;
-using scenes_test::shown_frames;
-using scenes_test::traced_run;
-using scenes_test::TraceFrame;
 using scenes_test::view_after;
 
 constexpr long long kSecondKey = 800;
-constexpr size_t kTraceFrames = 2900;
+constexpr size_t kTraceRecords = 2900;
 
 class EndToEndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        trace_text = new std::string(traced_run(kTraceFrames));
-        trace = new std::vector<TraceFrame>(read_trace(*trace_text));
+        trace_text = new std::string(traced_run(kTraceRecords));
+        trace = new std::vector<TraceRecord>(read_trace(*trace_text));
     }
     static void TearDownTestSuite() {
         delete trace;
@@ -38,35 +34,35 @@ protected:
     // The intro's last window-close steps count scene_state up to 7 before the sequencer sets it;
     // the scene starts at the first frame of state 2 with scene_timer 0.
     static long long scene_start() {
-        for (const TraceFrame& f : *trace) {
+        for (const TraceRecord& f : *trace) {
             if (f.scene_state == 2 && f.scene_timer == 0) return f.frame;
         }
         return -1;
     }
 
     static long long first_frame_of_state(long long state, long long from) {
-        for (const TraceFrame& f : *trace) {
+        for (const TraceRecord& f : *trace) {
             if (f.frame >= from && f.scene_state == state) return f.frame;
         }
         return -1;
     }
 
     // The scene's frames by scene_timer: the runner's calls.
-    static std::map<long long, std::vector<TraceFrame>> calls() {
-        std::map<long long, std::vector<TraceFrame>> by_call;
+    static std::map<long long, std::vector<TraceRecord>> calls() {
+        std::map<long long, std::vector<TraceRecord>> by_call;
         const long long start = scene_start();
-        for (const TraceFrame& f : *trace) {
+        for (const TraceRecord& f : *trace) {
             if (f.frame >= start && f.scene_state == 2) by_call[f.scene_timer].push_back(f);
         }
         return by_call;
     }
 
     static inline std::string* trace_text = nullptr;
-    static inline std::vector<TraceFrame>* trace = nullptr;
+    static inline std::vector<TraceRecord>* trace = nullptr;
 };
 
 TEST_F(EndToEndTest, PlaysTheIntroPhasesFromTheSecondKeyAndHandsOverToTheScene) {
-    ASSERT_EQ(trace->size(), kTraceFrames);
+    ASSERT_EQ(trace->size(), kTraceRecords);
     const std::vector<uint16_t> timers = expected_timers();
     const size_t loading = size_t(kSecondKey + 1);
     for (size_t k = 0; k < timers.size(); ++k) {
@@ -78,7 +74,7 @@ TEST_F(EndToEndTest, PlaysTheIntroPhasesFromTheSecondKeyAndHandsOverToTheScene) 
 }
 
 TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
-    const std::map<long long, std::vector<TraceFrame>> by_call = calls();
+    const std::map<long long, std::vector<TraceRecord>> by_call = calls();
     ASSERT_EQ(by_call.size(), 1062u);
     EXPECT_EQ(by_call.begin()->first, 0);
     EXPECT_EQ(by_call.rbegin()->first, 1061);
@@ -87,7 +83,7 @@ TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
     }
     // A frame shows the start address and panning the call before it presented.
     for (long long c = 60; c < 1061; ++c) {
-        const TraceFrame& next = by_call.at(c + 1).front();
+        const TraceRecord& next = by_call.at(c + 1).front();
         const auto [x, y] = view_after(uint16_t(c));
         EXPECT_EQ(next.start, 84 * (y + 240) + x / 4) << "after call " << c;
         EXPECT_EQ(next.pan, 2 * (x & 3)) << "after call " << c;
@@ -105,13 +101,13 @@ TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
 
 TEST_F(EndToEndTest, GivesTheSameTraceTwice) {
     ASSERT_FALSE(trace_text->empty());
-    EXPECT_TRUE(traced_run(kTraceFrames) == *trace_text);
+    EXPECT_TRUE(traced_run(kTraceRecords) == *trace_text);
 }
 
 // Without the card music_hook and music_step do nothing, and every phase keeps its frames.
 TEST_F(EndToEndTest, ShowsTheSameFramesWithoutASoundCard) {
     const std::vector<std::string> with_card = shown_frames(*trace_text);
-    const std::vector<std::string> without_card = shown_frames(traced_run(kTraceFrames, {"--no-adlib"}));
+    const std::vector<std::string> without_card = shown_frames(traced_run(kTraceRecords, {"--no-adlib"}));
     ASSERT_GT(with_card.size(), 2700u);
     ASSERT_EQ(without_card.size(), with_card.size());
     for (size_t k = 0; k < with_card.size(); ++k) ASSERT_EQ(without_card[k], with_card[k]);

@@ -53,6 +53,7 @@ struct SceneFrame {
     bool music_hooked = false;
     std::array<uint8_t, 768> dac{};
     uint64_t picture = 0;  // a hash of the picture while pictures are wanted
+    uint8_t max_scan = 0;  // the row repeat
 };
 
 inline uint64_t hash_bytes(const void* data, size_t size, uint64_t hash = 1469598103934665603ull) {
@@ -142,6 +143,15 @@ inline std::pair<uint16_t, int16_t> view_after(uint16_t c) {
     return {0, -240};
 }
 
+// A song of one register write a tick, so that music_pos counts the ticks played.
+inline void write_counting_song() {
+    std::ofstream song("music/atwist.imf", std::ios::binary);
+    for (uint16_t k = 0; k < kMusicReadSize / 4; ++k) {
+        const char record[4] = {char(0xA0), char(k), 1, 0};
+        song.write(record, sizeof record);
+    }
+}
+
 class SceneTest : public MachineTest {
 protected:
     SceneTest() : MachineTest(pc::MachineConfig{}) {}
@@ -224,6 +234,17 @@ protected:
         set_text_colours();
     }
 
+    // The window over the screen and the song on the timer interrupt, as the intro leaves them.
+    static void close_window_as_the_intro_does() {
+        music_load("music/atwist.imf");
+        music_hook();
+        window_line = 0;
+        apply_window_line();
+        scroll_x = 0;
+        scroll_y = -240;
+        present_frame();
+    }
+
     // Runs `program` on the machine; a failure in it (a data file error) fails the test.
     void run(const std::function<void()>& program) {
         const int status = machine.run([&] {
@@ -282,6 +303,7 @@ private:
         f.graphics = frame.graphics;
         f.music_hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
         std::copy(frame.dac, frame.dac + 768, f.dac.begin());
+        f.max_scan = frame.max_scan;
         if (frame.pixels != nullptr) {
             f.picture = hash_bytes(frame.pixels, size_t(frame.width) * frame.height * sizeof(uint32_t));
         }
@@ -297,15 +319,5 @@ private:
     std::map<uint64_t, std::vector<uint8_t>> keys_;
     std::function<void(const SceneFrame&)> frame_check_;
 };
-
-// A song of one register write a tick, into music/ of the current directory: music_pos then
-// counts the ticks played.
-inline void write_counting_song() {
-    std::ofstream song("music/atwist.imf", std::ios::binary);
-    for (uint16_t k = 0; k < kMusicReadSize / 4; ++k) {
-        const char record[4] = {char(0xA0), char(k), 1, 0};
-        song.write(record, sizeof record);
-    }
-}
 
 }  // namespace scenes_test

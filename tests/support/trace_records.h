@@ -1,6 +1,8 @@
-// The built program run headless with the generated data set and the two keys the read-me pages
-// wait for, and its trace read back, one record a frame.
+// The built program's per-frame trace (--trace): its records with the fields the tests read,
+// and a headless run over the generated data set that writes one.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -8,18 +10,18 @@
 #include <vector>
 
 #include "host/host_support.h"
+#include "support/test_folder.h"
 
-namespace scenes_test {
-
-struct TraceFrame {
+struct TraceRecord {
     long long frame = 0;
+    bool graphics = false;
     long long start = 0;
     long long pan = 0;
     long long line_compare = 0;
     long long max_scan = 0;
     long long scene_state = 0;
     long long scene_timer = 0;
-    std::string dac, picture;  // crc32 of the DAC and of the picture
+    std::string dac, picture;  // CRC-32 of the DAC and of the picture
 };
 
 inline size_t trace_field_at(const std::string& line, const std::string& name) {
@@ -28,54 +30,53 @@ inline size_t trace_field_at(const std::string& line, const std::string& name) {
     return at + name.size() + 3;
 }
 
-inline long long trace_number(const std::string& line, const std::string& name) {
+inline long long trace_field(const std::string& line, const std::string& name) {
     return std::atoll(line.c_str() + trace_field_at(line, name));
 }
 
-inline std::string trace_string(const std::string& line, const std::string& name) {
+inline std::string trace_text_field(const std::string& line, const std::string& name) {
     const size_t first = trace_field_at(line, name) + 1;  // past the opening quote
     return line.substr(first, line.find('"', first) - first);
 }
 
-inline std::vector<TraceFrame> read_trace(const std::string& text) {
-    std::vector<TraceFrame> frames;
+// `text`: the trace file's contents, a record a line.
+inline std::vector<TraceRecord> read_trace(const std::string& text) {
+    std::vector<TraceRecord> records;
     for (const std::string& line : host_test::lines_of(text)) {
-        frames.push_back({trace_number(line, "frame"), trace_number(line, "start"), trace_number(line, "pan"),
-                          trace_number(line, "line_compare"), trace_number(line, "max_scan"),
-                          trace_number(line, "scene_state"), trace_number(line, "scene_timer"),
-                          trace_string(line, "dac"), trace_string(line, "picture")});
+        records.push_back({trace_field(line, "frame"), line.find("\"mode\":\"graphics\"") != std::string::npos,
+                           trace_field(line, "start"), trace_field(line, "pan"), trace_field(line, "line_compare"),
+                           trace_field(line, "max_scan"), trace_field(line, "scene_state"),
+                           trace_field(line, "scene_timer"), trace_text_field(line, "dac"),
+                           trace_text_field(line, "picture")});
     }
-    return frames;
+    return records;
 }
 
-// Runs the program for `frames` frames with `options` and, if it is not empty, the scene number
-// `scene`; returns the trace's text.
-inline std::string traced_run(long long frames, const std::vector<std::string>& options = {},
-                              const std::string& scene = "") {
-    const TestFolder dir;
+// The program headless over the generated data set for `frames` frames, with the two keys the
+// read-me pages wait for and `extra` arguments after the options (a scene number last, if any);
+// the trace's text.
+inline std::string traced_run(size_t frames, const std::vector<std::string>& extra = {}) {
+    TestFolder dir;
     std::vector<std::string> command = {ZOBRAVINE_BINARY, "--headless", "--data", ZOBRAVINE_DATA_DIR,
                                         "--keys", "400:space,800:space", "--frames", std::to_string(frames),
                                         "--trace", dir / "trace.jsonl"};
-    command.insert(command.end(), options.begin(), options.end());
-    if (!scene.empty()) command.push_back(scene);
+    command.insert(command.end(), extra.begin(), extra.end());
     const host_test::ProcessResult result = host_test::run_process(command);
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     return host_test::read_file(dir / "trace.jsonl");
 }
 
-// The graphics frames' records without their times and the song's place: what was shown, and when in frames.
+// The graphics frames' records without their times and the song's place: what was shown, and
+// when in frames (without a card the song never moves).
 inline std::vector<std::string> shown_frames(const std::string& text) {
     std::vector<std::string> shown;
     for (std::string line : host_test::lines_of(text)) {
         if (line.find("\"mode\":\"graphics\"") == std::string::npos) continue;
         const size_t time = line.find("\"time_us\":");
         line.erase(time, line.find(',', time) + 1 - time);
-        // The song's place is not shown, and without a card it never moves.
         const size_t song = line.find(",\"music_pos\":");
         if (song != std::string::npos) line.erase(song, line.find('}', song) - song);
         shown.push_back(line);
     }
     return shown;
 }
-
-}  // namespace scenes_test

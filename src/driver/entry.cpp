@@ -8,7 +8,9 @@
 #include "lifecycle/lifecycle.h"
 #include "music/music.h"
 #include "scenes/intro.h"
+#include "scenes/land.h"
 #include "scenes/scene_8086.h"
+#include "scenes/ship.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
@@ -26,7 +28,7 @@ bool is_loader_state(uint16_t state) { return (state & 1) != 0 && state < kResta
 SceneOperation scene_dispatch[kRestartState] = {
     &load_8086, &run_8086,
     nullptr, nullptr,  // persp
-    nullptr, nullptr,  // land
+    &load_land, &run_land,
     nullptr, nullptr,  // homer
     nullptr, nullptr,  // cog2d
     nullptr, nullptr,  // cog3d
@@ -35,7 +37,7 @@ SceneOperation scene_dispatch[kRestartState] = {
     nullptr, nullptr,  // tower
     nullptr, nullptr,  // rotozoom
     nullptr, nullptr,  // chip
-    nullptr, nullptr,  // ship
+    &load_ship, &run_ship,
     nullptr, nullptr,  // parallax
     nullptr, nullptr,  // credits
     &restart_sequence,

@@ -3,44 +3,19 @@
 // the hand-over to state 3, and the same run twice giving the same trace.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "host/host_support.h"
 #include "scenes/scene_fixture.h"
+#include "scenes/scene_trace.h"
 
 namespace {
 
-using host_test::ProcessResult;
-using host_test::run_process;
+using scene_trace::TraceFrame;
 using scenes_test::expected_timers;
 using scenes_test::view_after;
-
-struct TraceFrame {
-    long long frame = 0;
-    long long start = 0;
-    long long pan = 0;
-    long long line_compare = 0;
-    long long scene_state = 0;
-    long long scene_timer = 0;
-};
-
-long long field(const std::string& line, const std::string& name) {
-    const size_t at = line.find("\"" + name + "\":");
-    if (at == std::string::npos) throw std::runtime_error("no " + name + " in " + line);
-    return std::atoll(line.c_str() + at + name.size() + 3);
-}
-
-std::vector<TraceFrame> read_trace(const std::string& text) {
-    std::vector<TraceFrame> frames;
-    for (const std::string& line : host_test::lines_of(text)) {
-        frames.push_back({field(line, "frame"), field(line, "start"), field(line, "pan"), field(line, "line_compare"),
-                          field(line, "scene_state"), field(line, "scene_timer")});
-    }
-    return frames;
-}
 
 constexpr long long kSecondKey = 800;
 constexpr size_t kTraceFrames = 2900;
@@ -48,8 +23,8 @@ constexpr size_t kTraceFrames = 2900;
 class EndToEndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        trace_text = new std::string(run_once("a.jsonl"));
-        trace = new std::vector<TraceFrame>(read_trace(*trace_text));
+        trace_text = new std::string(run_once());
+        trace = new std::vector<TraceFrame>(scene_trace::read_trace(*trace_text));
     }
     static void TearDownTestSuite() {
         delete trace;
@@ -58,42 +33,15 @@ protected:
         trace_text = nullptr;
     }
 
-    static std::string run_once(const std::string& name, const std::vector<std::string>& extra = {}) {
-        TestFolder dir;
-        std::vector<std::string> command = {ZOBRAVINE_BINARY, "--headless", "--data", ZOBRAVINE_DATA_DIR,
-                                            "--keys", "400:space,800:space", "--frames", std::to_string(kTraceFrames),
-                                            "--trace", dir / name};
-        command.insert(command.end(), extra.begin(), extra.end());
-        const ProcessResult result = run_process(command);
-        EXPECT_EQ(result.status, 0) << result.out << result.err;
-        return host_test::read_file(dir / name);
+    static std::string run_once(const std::vector<std::string>& extra = {}) {
+        return scene_trace::run_program(kTraceFrames, extra);
     }
 
-    // The intro's last window-close steps count scene_state up to 7 before the sequencer sets it;
-    // the scene starts at the first frame of state 2 with scene_timer 0.
-    static long long scene_start() {
-        for (const TraceFrame& f : *trace) {
-            if (f.scene_state == 2 && f.scene_timer == 0) return f.frame;
-        }
-        return -1;
-    }
-
+    static long long scene_start() { return scene_trace::runner_start(*trace, 2); }
     static long long first_frame_of_state(long long state, long long from) {
-        for (const TraceFrame& f : *trace) {
-            if (f.frame >= from && f.scene_state == state) return f.frame;
-        }
-        return -1;
+        return scene_trace::first_frame_of_state(*trace, state, from);
     }
-
-    // The scene's frames by scene_timer: the runner's calls.
-    static std::map<long long, std::vector<TraceFrame>> calls() {
-        std::map<long long, std::vector<TraceFrame>> by_call;
-        const long long start = scene_start();
-        for (const TraceFrame& f : *trace) {
-            if (f.frame >= start && f.scene_state == 2) by_call[f.scene_timer].push_back(f);
-        }
-        return by_call;
-    }
+    static std::map<long long, std::vector<TraceFrame>> calls() { return scene_trace::runner_calls(*trace, 2); }
 
     static inline std::string* trace_text = nullptr;
     static inline std::vector<TraceFrame>* trace = nullptr;
@@ -139,7 +87,7 @@ TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
 
 TEST_F(EndToEndTest, GivesTheSameTraceTwice) {
     ASSERT_FALSE(trace_text->empty());
-    EXPECT_TRUE(run_once("b.jsonl") == *trace_text);
+    EXPECT_TRUE(run_once() == *trace_text);
 }
 
 // The graphics frames' records without their times: what was shown, and when in frames.
@@ -157,7 +105,7 @@ std::vector<std::string> shown_frames(const std::string& text) {
 // Without the card music_hook and music_step do nothing, and every phase keeps its frames.
 TEST_F(EndToEndTest, ShowsTheSameFramesWithoutASoundCard) {
     const std::vector<std::string> with_card = shown_frames(*trace_text);
-    const std::vector<std::string> without_card = shown_frames(run_once("silent.jsonl", {"--no-adlib"}));
+    const std::vector<std::string> without_card = shown_frames(run_once({"--no-adlib"}));
     ASSERT_GT(with_card.size(), 2700u);
     ASSERT_EQ(without_card.size(), with_card.size());
     for (size_t k = 0; k < with_card.size(); ++k) ASSERT_EQ(without_card[k], with_card[k]);

@@ -268,6 +268,40 @@ protected:
         return machine.vga().plane(x & 3)[uint16_t(kRowBytes * (kScreenRows + y) + (x >> 2))];
     }
 
+    // ---- For the scenes' own tests.
+
+    // Copies files of the generated data set into the test's data folder.
+    static void use_generated(std::initializer_list<const char*> names) {
+        const fs::path data = ZOBRAVINE_DATA_DIR;
+        for (const char* name : names) fs::copy_file(data / name, name, fs::copy_options::overwrite_existing);
+    }
+
+    // The CRTC line compare, all ten bits: 0x18, 0x07 bit 4 and 0x09 bit 6.
+    uint16_t line_compare_register() {
+        const pc::Vga& vga = machine.vga();
+        return uint16_t(vga.crtc(0x18) | (vga.crtc(0x07) & 0x10) << 4 | (vga.crtc(0x09) & 0x40) << 3);
+    }
+
+    // A song of one register write a tick, so that music_pos counts the ticks played.
+    static void write_counting_song() {
+        std::ofstream song("music/atwist.imf", std::ios::binary);
+        for (uint16_t k = 0; k < kMusicReadSize / 4; ++k) {
+            const char record[4] = {char(0xA0), char(k), 1, 0};
+            song.write(record, sizeof record);
+        }
+    }
+
+    // The window over the screen and the song on the timer interrupt, as the intro leaves them.
+    static void close_window_as_the_intro_does() {
+        music_load("music/atwist.imf");
+        music_hook();
+        window_line = 0;
+        apply_window_line();
+        scroll_x = 0;
+        scroll_y = -240;
+        present_frame();
+    }
+
     std::vector<SceneFrame> frames;
 
 private:

@@ -154,11 +154,9 @@ void draw_hills(Canvas& c, const Inks& k) {
 constexpr int kLakeX = 300, kLakeY = 164, kLakeRx = 120, kLakeRy = 16;
 
 uint8_t lake_pixel(const Inks& k, int x, int y) {
-    const int row = y % 16, column = x % 16;
-    if (row == 2 && column >= 2 && column < 12) return uint8_t(kWater + (x / 2) % 16);
-    if (row == 6 && column >= 9 && column < 14) return uint8_t(kHighlight + (x / 2) % 16);
-    if (row == 10 && (column >= 12 || column < 6)) return uint8_t(kWater + (x / 2) % 16);
-    if (row == 14 && column >= 3 && column < 7) return uint8_t(kHighlight + (x / 2) % 16);
+    const int row = y % 16, column = (x + 5 * (y / 4)) % 16;
+    if (row % 4 == 1 && column < 10) return uint8_t(kWater + (x / 2) % 16);
+    if (row % 8 == 3 && column >= 9 && column < 15) return uint8_t(kHighlight + (x / 2) % 16);
     return y < kLakeY - 4 ? uint8_t(k.lake + 2) : y < kLakeY + 6 ? uint8_t(k.lake + 1) : k.lake;
 }
 
@@ -198,14 +196,15 @@ void draw_fields(Canvas& c, const Inks& k) {
     struct Band {
         int top, bottom;
     };
-    static constexpr Patch kinds[] = {Patch::crops, Patch::wheat, Patch::crops, Patch::meadow, Patch::crops, Patch::earth};
+    static constexpr Patch kinds[] = {Patch::crops, Patch::wheat, Patch::crops, Patch::crops,
+                                      Patch::meadow, Patch::crops, Patch::earth, Patch::crops};
     const Band bands[] = {{176, 192}, {192, 224}, {224, 256}};
     for (int b = 0; b < 3; ++b) {
         const Band band = bands[b];
         int x = -16 * ((b * 5) % 4);
         for (int patch = 0; x < kWidth; ++patch) {
             const int width = 16 * (4 + (patch * 3 + b) % 4);
-            const Patch kind = kinds[(patch + 2 * b) % 6];
+            const Patch kind = kinds[(patch + 3 * b) % 8];
             for (int y = band.top; y < band.bottom; ++y) {
                 for (int px = std::max(0, x); px < std::min(kWidth, x + width); ++px) c.set(px, y, patch_pixel(k, kind, px, y));
             }

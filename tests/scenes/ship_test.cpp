@@ -136,6 +136,7 @@ protected:
         run([&] {
             power_on_to_intro();
             window_picture = window_area();
+            window_tiles = window_slots();
             close_window_as_the_intro_does();
             // The scenes before leave sprites in slots 9 and 4.
             sprite_load("sprites/loadbar.bmp", 9, 8);
@@ -160,7 +161,9 @@ protected:
                 call.line_compare = line_compare_register();
                 if (c > 60 && c < 951) call.block_is_picture = block_shows(line, call.picture);
                 if (c == 60) empty_sea = window_area();
+                if (c == 59) ship_over_window_tiles = window_slots() != window_tiles;
                 if (c == 1000) window_restored = window_area();
+                if (c == 1000) window_tiles_restored = window_slots();
             }
         });
         machine.set_port_monitor(nullptr);
@@ -172,8 +175,19 @@ protected:
         return bytes;
     }
 
+    // Tile slots 224-255 in all four planes.
+    std::vector<uint8_t> window_slots() {
+        std::vector<uint8_t> bytes;
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t* first = machine.vga().plane(k) + tile_base + 64 * kWindowFirstSlot;
+            bytes.insert(bytes.end(), first, first + 64 * 32);
+        }
+        return bytes;
+    }
+
     std::vector<ShipCall> calls;
-    std::vector<uint8_t> window_picture, empty_sea, window_restored;
+    std::vector<uint8_t> window_picture, empty_sea, window_restored, window_tiles, window_tiles_restored;
+    bool ship_over_window_tiles = false;
     uint16_t loaded_var3 = 0;
     bool slots_freed = false;
 };
@@ -243,6 +257,9 @@ TEST_F(ShipTest, FillsTheWindowAreaWithTheEmptySeaAndPutsTheWindowPictureBack) {
         }
     }
     EXPECT_TRUE(window_restored == window_picture);
+    // The ship's pictures run into the window's tile slots, which the reload puts back.
+    EXPECT_TRUE(ship_over_window_tiles);
+    EXPECT_TRUE(window_tiles_restored == window_tiles);
 }
 
 // ---- The built program, from its trace.

@@ -122,7 +122,7 @@ Inks make_palette(Palette& palette) {
 
 // ---- The land.
 
-constexpr int kFarHillTop = 104, kHillTop = 134;
+constexpr int kFarHillTop = 104, kHillTop = 134, kFieldsTop = 176;
 int far_hill_top(int x) { return kFarHillTop + int(std::lround(7 * std::sin(x / 41.0 + 0.8) + 4 * std::sin(x / 17.0))); }
 int hill_top(int x) { return kHillTop + int(std::lround(6 * std::sin(x / 57.0 + 2.0) + 3 * std::sin(x / 23.0 + 1.0))); }
 
@@ -140,9 +140,15 @@ void draw_hills(Canvas& c, const Inks& k) {
         fill_rect(c, x, top, 1, kHeight - top, uint8_t(k.far_hill + 1));
         c.set(x, top, uint8_t(k.far_hill + 2));
     }
+    // The near hills, lit along their crest and darker towards the fields; the shading goes by
+    // rows, so below the crest each row of tiles is one tile.
+    constexpr int shaded_from = kHillTop - 12, shaded = kFieldsTop - shaded_from;
     for (int x = 0; x < kWidth; ++x) {
         const int top = hill_top(x);
-        fill_rect(c, x, top, 1, kHeight - top, uint8_t(k.hill + 2));
+        for (int y = top + 2; y < kHeight; ++y) {
+            const double t = 1 - double(y - shaded_from) / shaded;
+            c.set(x, y, dithered_shade(uint8_t(k.hill + 1), 2, t, Bayer::four, x, y));
+        }
         fill_rect(c, x, top, 1, 2, uint8_t(k.hill + 3));
     }
 }

@@ -166,7 +166,7 @@ void cycle_palette_land() {
 
 void load_land() {
     music_hook();
-    // The sheet is cut in tile_sheet_buffer, so it comes before the tile sheet.
+    // The van is cut and compiled in tile_sheet_buffer, so it is loaded before the tile sheet.
     sprite_load(kVanFile, kVanSlot, kVanFrameSize);
     sprite_set_animation(kVanSlot, 0, kVanFrames, kVanFrameDraws);
     load_tile_sheet(kSheetFile, 0);

@@ -1,12 +1,14 @@
-// The host time of every frame of a scene chosen on the command line: the demo on a fresh
-// machine with the card and without pictures, its sound taken at every hand-over (a headless
-// run without outputs), the generated data set, the two read-me keys typed, and the time
-// between two frame hand-overs taken by the sequencer state that presented the later one. A loader presents nothing, so its time falls in
-// the first frame of its runner. Arguments: the scene number, and the frames to run.
+// The host time of every frame of a scene: the demo started at a scene from its command line on
+// a headless machine with the generated data set and the sound card, with pictures scanned out
+// as a window would want them, each frame timed from the hand-over before it. Every run gives
+// the same frames, so each frame's time is the least of the runs: what the frame costs, without
+// the host's other work that lands on one run or another. Reports the costliest frame of the
+// scene's runner (its first frame also holds the loader) and the mean.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,66 +20,64 @@
 
 namespace {
 
-constexpr uint64_t kReadMeKeys[] = {400, 800};
-constexpr uint8_t kSpace = ' ', kSpaceScanCode = 0x39;
+constexpr uint64_t kFirstKey = 400, kSecondKey = 800;  // the two read-me pages
 
-struct Costliest {
-    double ms = 0;
-    uint64_t frame = 0;
-    uint16_t state = 0;
-    void take(double frame_ms, uint64_t number, uint16_t in_state) {
-        if (frame_ms > ms) *this = {frame_ms, number, in_state};
-    }
+struct TimedFrame {
+    uint16_t call = 0;  // scene_timer at the hand-over
+    double us = 0;
 };
 
-void BM_SceneFrames(benchmark::State& state) {
-    const uint16_t runner = static_cast<uint16_t>(2 * state.range(0) + 2);
-    const uint64_t frames = static_cast<uint64_t>(state.range(1));
-    std::filesystem::current_path(ZOBRAVINE_DATA_DIR);
-    Costliest of_all, of_runner, of_runner_after_first;
-    double runner_ms = 0;
-    uint64_t runner_frames = 0;
-    for (auto _ : state) {
-        pc::Machine machine{pc::MachineConfig{}};
-        machine.bios().set_echo(false);
-        machine.set_picture_wanted(false);
-        std::vector<int16_t> sound;
-        auto last = std::chrono::steady_clock::now();
-        machine.set_frame_listener([&](const pc::Frame& frame) {
-            sound.clear();
-            machine.take_audio(sound);
-            const auto now = std::chrono::steady_clock::now();
-            const double ms = std::chrono::duration<double, std::milli>(now - last).count();
-            last = now;
-            of_all.take(ms, frame.number, scene_state);
-            if (scene_state == runner) {
-                of_runner.take(ms, frame.number, scene_state);
-                if (runner_frames > 0) of_runner_after_first.take(ms, frame.number, scene_state);
-                runner_ms += ms;
-                ++runner_frames;
-            }
-            for (uint64_t key : kReadMeKeys) {
-                if (frame.number == key) machine.keyboard().press(kSpace, kSpaceScanCode);
-            }
-            if (frame.number + 1 >= frames) machine.request_stop();
-        });
-        std::string program = "zobravine", scene = std::to_string(state.range(0));
-        char* argv[] = {program.data(), scene.data(), nullptr};
-        machine.run([&] { return demo_main(2, argv); });
-    }
-    state.counters["runner_frames"] = static_cast<double>(runner_frames);
-    state.counters["runner_mean_ms"] = runner_frames ? runner_ms / static_cast<double>(runner_frames) : 0;
-    state.counters["runner_max_ms"] = of_runner.ms;
-    state.counters["runner_max_frame"] = static_cast<double>(of_runner.frame);
-    // The first frame of the runner carries its loader.
-    state.counters["runner_max_after_first_ms"] = of_runner_after_first.ms;
-    state.counters["runner_max_after_first_frame"] = static_cast<double>(of_runner_after_first.frame);
-    state.counters["max_ms"] = of_all.ms;
-    state.counters["max_frame"] = static_cast<double>(of_all.frame);
-    state.counters["max_state"] = of_all.state;
+// Scene n's runner is state 2n + 2; its loader runs in the frame before the runner's first.
+std::vector<TimedFrame> time_scene(uint16_t scene) {
+    pc::Machine machine;
+    machine.bios().set_echo(false);
+    pc::install_machine(&machine);
+    machine.set_picture_wanted(true);
+    const uint16_t runner = uint16_t(2 * scene + 2);
+    std::vector<TimedFrame> frames;
+    auto before = std::chrono::steady_clock::now();
+    machine.set_frame_listener([&](const pc::Frame& frame) {
+        const auto now = std::chrono::steady_clock::now();
+        const double us = std::chrono::duration<double, std::micro>(now - before).count();
+        before = now;
+        if (frame.number == kFirstKey || frame.number == kSecondKey) machine.keyboard().press(' ', 0);
+        const bool started = !frames.empty();
+        if (scene_state == runner && (started || scene_timer == 0)) frames.push_back({scene_timer, us});
+        if (started && scene_state != runner) machine.request_stop();
+    });
+    machine.run([&] {
+        char name[] = "zobravine";
+        std::string number = std::to_string(scene);
+        char* argv[] = {name, number.data(), nullptr};
+        return demo_main(2, argv);
+    });
+    pc::install_machine(nullptr);
+    return frames;
 }
-// The credits from the command line: the intro, the 5000 frames of the roll, the restart and
-// the first scene after it.
-BENCHMARK(BM_SceneFrames)->Args({13, 7800})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SceneFrames(benchmark::State& state) {
+    if (chdir(ZOBRAVINE_DATA_DIR) != 0) {
+        state.SkipWithError("no data set");
+        return;
+    }
+    std::vector<TimedFrame> least;
+    for (auto _ : state) {
+        const std::vector<TimedFrame> run = time_scene(uint16_t(state.range(0)));
+        if (least.empty()) least = run;
+        for (size_t i = 0; i < std::min(run.size(), least.size()); ++i) least[i].us = std::min(least[i].us, run[i].us);
+    }
+    if (least.empty()) return;
+    const auto costliest = std::max_element(least.begin(), least.end(),
+                                            [](const TimedFrame& a, const TimedFrame& b) { return a.us < b.us; });
+    double total = 0;
+    for (const TimedFrame& f : least) total += f.us;
+    state.counters["costliest_frame_us"] = costliest->us;
+    state.counters["at_call"] = costliest->call;
+    state.counters["first_frame_us"] = least.front().us;
+    state.counters["mean_frame_us"] = total / double(least.size());
+    state.counters["frames"] = double(least.size());
+}
+// Every scene by its command-line number, 0 the 8086 scene to 13 the credits.
+BENCHMARK(BM_SceneFrames)->DenseRange(0, 13)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

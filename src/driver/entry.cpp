@@ -10,8 +10,10 @@
 #include "scenes/chip.h"
 #include "scenes/credits.h"
 #include "scenes/intro.h"
+#include "scenes/land.h"
 #include "scenes/rotozoom.h"
 #include "scenes/scene_8086.h"
+#include "scenes/ship.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
@@ -29,7 +31,7 @@ bool is_loader_state(uint16_t state) { return (state & 1) != 0 && state < kResta
 SceneOperation scene_dispatch[kRestartState] = {
     &load_8086, &run_8086,
     nullptr, nullptr,  // persp
-    nullptr, nullptr,  // land
+    &load_land, &run_land,
     nullptr, nullptr,  // homer
     nullptr, nullptr,  // cog2d
     nullptr, nullptr,  // cog3d
@@ -38,7 +40,7 @@ SceneOperation scene_dispatch[kRestartState] = {
     nullptr, nullptr,  // tower
     &load_rotozoom, &run_rotozoom,
     &load_chip, &run_chip,
-    nullptr, nullptr,  // ship
+    &load_ship, &run_ship,
     nullptr, nullptr,  // parallax
     &load_credits, &run_credits,
     &restart_sequence,

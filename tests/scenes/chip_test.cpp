@@ -279,8 +279,11 @@ TEST(ChipTimeline, ZoomsOutFromTheUnzoomedScreenThenScrollsAndHandsOver) {
         const long long window = f <= 60 ? 8 * n : f <= 801 ? 480 : std::max(0LL, 480 - 8 * (n - 801));
         EXPECT_EQ(r.line_compare, window) << "runner frame " << f;
     }
-    ASSERT_FALSE(by_state[23].empty()) << "the sequencer goes on";
-    EXPECT_EQ(by_state[23].front().frame, runner.back().frame + 1);
+    // The next scene's loader (state 23) presents nothing of its own: the frame after the last
+    // one is the next scene's.
+    const size_t next = size_t(runner.back().frame + 1);
+    ASSERT_LT(next, trace.size());
+    EXPECT_GT(trace[next].scene_state, 22) << "the sequencer goes on";
 }
 
 }  // namespace

@@ -27,20 +27,6 @@ protected:
         static const std::vector<TraceRecord> parsed = read_trace(credits_trace());
         return parsed;
     }
-    // The intro's last window-close steps count scene_state up to 7 before the sequencer sets it.
-    static long long first_frame_of_state(const std::vector<TraceRecord>& trace, long long state, long long from = 0) {
-        for (const TraceRecord& f : trace) {
-            if (f.frame >= from && f.scene_state == state) return f.frame;
-        }
-        return -1;
-    }
-    // The first frame of a scene's runner: state `state` with scene_timer 0.
-    static long long scene_start(const std::vector<TraceRecord>& trace, long long state, long long from = 0) {
-        for (const TraceRecord& f : trace) {
-            if (f.frame >= from && f.scene_state == state && f.scene_timer == 0) return f.frame;
-        }
-        return -1;
-    }
 };
 
 TEST_F(CreditsEndToEndTest, PlaysTheCreditsThenRestartsIntoThe8086Scene) {
@@ -92,8 +78,8 @@ TEST_F(CreditsEndToEndTest, PlaysTheCreditsThenRestartsIntoThe8086Scene) {
 TEST_F(CreditsEndToEndTest, The8086SceneAfterTheRestartShowsWhatItShowsAfterTheIntro) {
     const std::vector<TraceRecord>& after_restart = frames();
     const std::vector<TraceRecord> after_intro = read_trace(traced_run(2900));
-    const long long a = scene_start(after_intro, 2);
-    const long long b = scene_start(after_restart, 2, first_frame_of_state(after_restart, 29));
+    const long long a = runner_start(after_intro, 2);
+    const long long b = runner_start(after_restart, 2, first_frame_of_state(after_restart, 29));
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
     ASSERT_LE(size_t(a + k8086Frames), after_intro.size());

@@ -31,31 +31,12 @@ protected:
         trace_text = nullptr;
     }
 
-    // The intro's last window-close steps count scene_state up to 7 before the sequencer sets it;
-    // the scene starts at the first frame of state 2 with scene_timer 0.
-    static long long scene_start() {
-        for (const TraceRecord& f : *trace) {
-            if (f.scene_state == 2 && f.scene_timer == 0) return f.frame;
-        }
-        return -1;
-    }
-
+    static long long scene_start() { return runner_start(*trace, 2); }
     static long long first_frame_of_state(long long state, long long from) {
-        for (const TraceRecord& f : *trace) {
-            if (f.frame >= from && f.scene_state == state) return f.frame;
-        }
-        return -1;
+        return ::first_frame_of_state(*trace, state, from);
     }
-
     // The scene's frames by scene_timer: the runner's calls.
-    static std::map<long long, std::vector<TraceRecord>> calls() {
-        std::map<long long, std::vector<TraceRecord>> by_call;
-        const long long start = scene_start();
-        for (const TraceRecord& f : *trace) {
-            if (f.frame >= start && f.scene_state == 2) by_call[f.scene_timer].push_back(f);
-        }
-        return by_call;
-    }
+    static std::map<long long, std::vector<TraceRecord>> calls() { return runner_calls(*trace, 2); }
 
     static inline std::string* trace_text = nullptr;
     static inline std::vector<TraceRecord>* trace = nullptr;

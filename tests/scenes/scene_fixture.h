@@ -289,6 +289,20 @@ protected:
         return machine.vga().plane(x & 3)[uint16_t(kRowBytes * (kScreenRows + y) + (x >> 2))];
     }
 
+    // ---- For the scenes' own tests.
+
+    // Copies files of the generated data set into the test's data folder.
+    static void use_generated(std::initializer_list<const char*> names) {
+        const fs::path data = ZOBRAVINE_DATA_DIR;
+        for (const char* name : names) fs::copy_file(data / name, name, fs::copy_options::overwrite_existing);
+    }
+
+    // The CRTC line compare, all ten bits: 0x18, 0x07 bit 4 and 0x09 bit 6.
+    uint16_t line_compare_register() {
+        const pc::Vga& vga = machine.vga();
+        return uint16_t(vga.crtc(0x18) | (vga.crtc(0x07) & 0x10) << 4 | (vga.crtc(0x09) & 0x40) << 3);
+    }
+
     std::vector<SceneFrame> frames;
 
 private:

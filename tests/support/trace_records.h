@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -79,4 +80,31 @@ inline std::vector<std::string> shown_frames(const std::string& text) {
         shown.push_back(line);
     }
     return shown;
+}
+
+// The first frame of runner state `state` with scene_timer 0 (the intro's own close counts
+// scene_state up through a few values before the sequencer sets it), from frame `from` on; or -1.
+inline long long runner_start(const std::vector<TraceRecord>& trace, long long state, long long from = 0) {
+    for (const TraceRecord& f : trace) {
+        if (f.frame >= from && f.scene_state == state && f.scene_timer == 0) return f.frame;
+    }
+    return -1;
+}
+
+// The runner's frames from its start, by scene_timer: its calls (a call that presents twice has two).
+inline std::map<long long, std::vector<TraceRecord>> runner_calls(const std::vector<TraceRecord>& trace,
+                                                                  long long state, long long from = 0) {
+    std::map<long long, std::vector<TraceRecord>> by_call;
+    const long long start = runner_start(trace, state, from);
+    for (const TraceRecord& f : trace) {
+        if (start >= 0 && f.frame >= start && f.scene_state == state) by_call[f.scene_timer].push_back(f);
+    }
+    return by_call;
+}
+
+inline long long first_frame_of_state(const std::vector<TraceRecord>& trace, long long state, long long from = 0) {
+    for (const TraceRecord& f : trace) {
+        if (f.frame >= from && f.scene_state == state) return f.frame;
+    }
+    return -1;
 }

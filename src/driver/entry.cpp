@@ -7,7 +7,10 @@
 #include "driver/driver.h"
 #include "lifecycle/lifecycle.h"
 #include "music/music.h"
+#include "scenes/homer.h"
 #include "scenes/intro.h"
+#include "scenes/lisa.h"
+#include "scenes/plasma.h"
 #include "scenes/scene_8086.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
@@ -27,11 +30,11 @@ SceneOperation scene_dispatch[kRestartState] = {
     &load_8086, &run_8086,
     nullptr, nullptr,  // persp
     nullptr, nullptr,  // land
-    nullptr, nullptr,  // homer
+    &load_homer, &run_homer,
     nullptr, nullptr,  // cog2d
     nullptr, nullptr,  // cog3d
-    nullptr, nullptr,  // lisa
-    nullptr, nullptr,  // plasma
+    &load_lisa, &run_lisa,
+    &load_plasma, &run_plasma,
     nullptr, nullptr,  // tower
     nullptr, nullptr,  // rotozoom
     nullptr, nullptr,  // chip

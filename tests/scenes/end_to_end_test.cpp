@@ -10,37 +10,16 @@
 
 #include "host/host_support.h"
 #include "scenes/scene_fixture.h"
+#include "scenes/scene_trace.h"
 
 namespace {
 
 using host_test::ProcessResult;
 using host_test::run_process;
 using scenes_test::expected_timers;
+using scenes_test::read_trace;
+using scenes_test::TraceFrame;
 using scenes_test::view_after;
-
-struct TraceFrame {
-    long long frame = 0;
-    long long start = 0;
-    long long pan = 0;
-    long long line_compare = 0;
-    long long scene_state = 0;
-    long long scene_timer = 0;
-};
-
-long long field(const std::string& line, const std::string& name) {
-    const size_t at = line.find("\"" + name + "\":");
-    if (at == std::string::npos) throw std::runtime_error("no " + name + " in " + line);
-    return std::atoll(line.c_str() + at + name.size() + 3);
-}
-
-std::vector<TraceFrame> read_trace(const std::string& text) {
-    std::vector<TraceFrame> frames;
-    for (const std::string& line : host_test::lines_of(text)) {
-        frames.push_back({field(line, "frame"), field(line, "start"), field(line, "pan"), field(line, "line_compare"),
-                          field(line, "scene_state"), field(line, "scene_timer")});
-    }
-    return frames;
-}
 
 constexpr long long kSecondKey = 800;
 constexpr size_t kTraceFrames = 2900;
@@ -79,21 +58,11 @@ protected:
     }
 
     static long long first_frame_of_state(long long state, long long from) {
-        for (const TraceFrame& f : *trace) {
-            if (f.frame >= from && f.scene_state == state) return f.frame;
-        }
-        return -1;
+        return scenes_test::first_frame_of_state(*trace, state, from);
     }
 
     // The scene's frames by scene_timer: the runner's calls.
-    static std::map<long long, std::vector<TraceFrame>> calls() {
-        std::map<long long, std::vector<TraceFrame>> by_call;
-        const long long start = scene_start();
-        for (const TraceFrame& f : *trace) {
-            if (f.frame >= start && f.scene_state == 2) by_call[f.scene_timer].push_back(f);
-        }
-        return by_call;
-    }
+    static std::map<long long, std::vector<TraceFrame>> calls() { return scenes_test::runner_calls(*trace, 2); }
 
     static inline std::string* trace_text = nullptr;
     static inline std::vector<TraceFrame>* trace = nullptr;

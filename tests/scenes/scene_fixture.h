@@ -270,6 +270,37 @@ protected:
 
     std::vector<SceneFrame> frames;
 
+    // ---- Shared by the scenes' tests.
+
+    // Mode X with every DAC component at kDacMarker, so that a test sees which entries a colour
+    // cycle leaves alone.
+    static constexpr uint8_t kDacMarker = 0x2A;
+    static void mark_dac() {
+        set_mode_x();
+        outp(kDacWriteIndex, 0);
+        for (int c = 0; c < 768; ++c) outp(kDacData, kDacMarker);
+    }
+
+    // A song of one register write a tick, so that music_pos counts the ticks played.
+    static void write_counting_song() {
+        std::ofstream song("music/atwist.imf", std::ios::binary);
+        for (uint16_t k = 0; k < kMusicReadSize / 4; ++k) {
+            const char record[4] = {char(0xA0), char(k), 1, 0};
+            song.write(record, sizeof record);
+        }
+    }
+
+    // The window over the screen and the song on the timer interrupt, as the intro leaves them.
+    static void close_window_as_the_intro_does() {
+        music_load("music/atwist.imf");
+        music_hook();
+        window_line = 0;
+        apply_window_line();
+        scroll_x = 0;
+        scroll_y = -240;
+        present_frame();
+    }
+
 private:
     void record(const pc::Frame& frame) {
         SceneFrame f;
@@ -296,6 +327,28 @@ private:
     fs::path previous_directory_;
     std::map<uint64_t, std::vector<uint8_t>> keys_;
     std::function<void(const SceneFrame&)> frame_check_;
+};
+
+// The OPL2 data writes, told apart by who made them: the timer handler runs with interrupts
+// disabled, a runner's music_step with them enabled. Attached to a machine for its lifetime.
+class OplWriteCount {
+public:
+    explicit OplWriteCount(pc::Machine& machine) : machine_(machine) {
+        machine_.set_port_monitor([this](const pc::Machine::PortAccess& access) {
+            if (!access.write || access.port != kOplDataPort) return;
+            ++(machine_.interrupts_enabled() ? main_line : handler);
+        });
+    }
+    ~OplWriteCount() { machine_.set_port_monitor(nullptr); }
+    OplWriteCount(const OplWriteCount&) = delete;
+    OplWriteCount& operator=(const OplWriteCount&) = delete;
+
+    static constexpr uint16_t kOplDataPort = 0x389;
+    long main_line = 0;
+    long handler = 0;
+
+private:
+    pc::Machine& machine_;
 };
 
 }  // namespace scenes_test

@@ -49,10 +49,9 @@ std::vector<uint8_t> period_levels() {
     std::vector<uint8_t> levels(values.size());
     for (std::size_t rank = 0; rank < order.size(); ++rank) {
         const std::size_t at = order[rank];
-        const double level = double(rank) * kLevels / double(order.size());
+        const double level = double(rank) * (kLevels - 1) / double(order.size());
         const int x = int(at % kPeriodX), y = int(at / kPeriodX);
-        const int dithered = int(level) + (level - std::floor(level) > bayer_threshold(Bayer::four, x, y) ? 1 : 0);
-        levels[at] = uint8_t(std::min(dithered, kLevels - 1));
+        levels[at] = uint8_t(int(level) + (level - std::floor(level) > bayer_threshold(Bayer::four, x, y) ? 1 : 0));
     }
     return levels;
 }

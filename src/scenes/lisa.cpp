@@ -84,6 +84,9 @@ void load_lisa() {
 
 void run_lisa() {
     cycle_palette_lisa();
+    // The new column goes in while the frame before is still on screen. Its 84-byte lines leave
+    // 16 pixels past the 320 shown, less the panning: at a scroll of 14 mod 16 the two leftmost
+    // pixels of that frame share their byte with the incoming column and show it for one frame.
     scroll_map_columns_wrapped(kColumnTopRow);
     present_frame();
     if (scene_timer < kOpenLimit) window_open_step();

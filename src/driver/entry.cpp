@@ -9,8 +9,11 @@
 #include "music/music.h"
 #include "scenes/chip.h"
 #include "scenes/credits.h"
+#include "scenes/homer.h"
 #include "scenes/intro.h"
 #include "scenes/land.h"
+#include "scenes/lisa.h"
+#include "scenes/plasma.h"
 #include "scenes/rotozoom.h"
 #include "scenes/scene_8086.h"
 #include "scenes/ship.h"
@@ -32,11 +35,11 @@ SceneOperation scene_dispatch[kRestartState] = {
     &load_8086, &run_8086,
     nullptr, nullptr,  // persp
     &load_land, &run_land,
-    nullptr, nullptr,  // homer
+    &load_homer, &run_homer,
     nullptr, nullptr,  // cog2d
     nullptr, nullptr,  // cog3d
-    nullptr, nullptr,  // lisa
-    nullptr, nullptr,  // plasma
+    &load_lisa, &run_lisa,
+    &load_plasma, &run_plasma,
     nullptr, nullptr,  // tower
     &load_rotozoom, &run_rotozoom,
     &load_chip, &run_chip,

@@ -32,7 +32,7 @@ protected:
 TEST_F(CreditsEndToEndTest, PlaysTheCreditsThenRestartsIntoThe8086Scene) {
     const std::vector<TraceRecord>& trace = frames();
     ASSERT_EQ(trace.size(), size_t(kFrames));
-    const long long first = first_frame_of_state(trace, 28);
+    const long long first = first_frame_reaching(trace, 28);
     ASSERT_GT(first, 1000) << "after the intro";
     ASSERT_LT(first + kCreditsFrames + 1 + k8086Frames, kFrames);
     for (long long k = 0; k < kCreditsFrames; ++k) {
@@ -63,13 +63,13 @@ TEST_F(CreditsEndToEndTest, PlaysTheCreditsThenRestartsIntoThe8086Scene) {
     EXPECT_EQ(restart.scene_state, 29);
     EXPECT_EQ(restart.line_compare, 480);
     const long long scene_0 = first + kCreditsFrames + 1;
-    EXPECT_EQ(first_frame_of_state(trace, 2, first), scene_0);
+    EXPECT_EQ(trace[size_t(scene_0)].scene_state, 2);
     EXPECT_EQ(trace[size_t(scene_0)].line_compare, 0) << "the window closed over the screen";
     EXPECT_EQ(trace[size_t(scene_0)].scene_timer, 0);
     for (size_t i = size_t(scene_0); i < trace.size(); ++i) {
         ASSERT_TRUE(trace[i].scene_state == 2 || trace[i].scene_state == 3) << "frame " << trace[i].frame;
     }
-    EXPECT_EQ(first_frame_of_state(trace, 3, first), scene_0 + k8086Frames);
+    EXPECT_EQ(first_frame_reaching(trace, 3, scene_0), scene_0 + k8086Frames);
 }
 
 // After the restart's window picture and font the 8086 scene shows every frame as after the
@@ -79,7 +79,7 @@ TEST_F(CreditsEndToEndTest, The8086SceneAfterTheRestartShowsWhatItShowsAfterTheI
     const std::vector<TraceRecord>& after_restart = frames();
     const std::vector<TraceRecord> after_intro = read_trace(traced_run(2900));
     const long long a = runner_start(after_intro, 2);
-    const long long b = runner_start(after_restart, 2, first_frame_of_state(after_restart, 29));
+    const long long b = runner_start(after_restart, 2, first_frame_reaching(after_restart, 29));
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
     ASSERT_LE(size_t(a + k8086Frames), after_intro.size());

@@ -32,8 +32,8 @@ protected:
     }
 
     static long long scene_start() { return runner_start(*trace, 2); }
-    static long long first_frame_of_state(long long state, long long from) {
-        return ::first_frame_of_state(*trace, state, from);
+    static long long first_frame_reaching(long long state, long long from) {
+        return ::first_frame_reaching(*trace, state, from);
     }
     // The scene's frames by scene_timer: the runner's calls.
     static std::map<long long, std::vector<TraceRecord>> calls() { return runner_calls(*trace, 2); }
@@ -74,7 +74,7 @@ TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
     // Call 70's first frame still shows the play page, its second the jump to video row 0.
     EXPECT_EQ(by_call.at(70)[1].start, 0);
     EXPECT_EQ(by_call.at(70)[0].start, play_page);
-    const long long state3 = first_frame_of_state(3, scene_start());
+    const long long state3 = first_frame_reaching(3, scene_start());
     EXPECT_EQ(state3, scene_start() + 1065) << "1062 calls, three of them two frames long";
     EXPECT_NEAR(double(state3), 2750, 10);
     EXPECT_EQ(trace->back().line_compare, 0) << "the window stays closed over the next state";

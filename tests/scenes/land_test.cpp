@@ -307,8 +307,9 @@ TEST(LandProgramTest, PlaysItsTimelineFromTheCommandLineAndHandsOverToState7) {
         EXPECT_EQ(next.pan, 2 * (x & 3)) << "after call " << c;
     }
     const long long end = by_call.at(1061).back().frame;
-    EXPECT_EQ(first_frame_of_state(trace, 7, end), end + 1);
-    EXPECT_EQ(trace.back().line_compare, 0) << "the window stays closed over the next state";
+    EXPECT_EQ(first_frame_reaching(trace, 7, end), end + 1);
+    ASSERT_LT(size_t(end + 1), trace.size());
+    EXPECT_EQ(trace[size_t(end + 1)].line_compare, 0) << "the next scene starts under the closed window";
 }
 
 }  // namespace

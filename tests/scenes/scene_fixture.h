@@ -303,6 +303,15 @@ protected:
         return uint16_t(vga.crtc(0x18) | (vga.crtc(0x07) & 0x10) << 4 | (vga.crtc(0x09) & 0x40) << 3);
     }
 
+    // Mode X with every DAC component at kDacMarker, so that a test sees which entries a colour
+    // cycle leaves alone.
+    static constexpr uint8_t kDacMarker = 0x2A;
+    static void mark_dac() {
+        set_mode_x();
+        outp(kDacWriteIndex, 0);
+        for (int c = 0; c < 768; ++c) outp(kDacData, kDacMarker);
+    }
+
     std::vector<SceneFrame> frames;
 
 private:
@@ -332,6 +341,28 @@ private:
     fs::path previous_directory_;
     std::map<uint64_t, std::vector<uint8_t>> keys_;
     std::function<void(const SceneFrame&)> frame_check_;
+};
+
+// The OPL2 data writes, told apart by who made them: the timer handler runs with interrupts
+// disabled, a runner's music_step with them enabled. Attached to a machine for its lifetime.
+class OplWriteCount {
+public:
+    explicit OplWriteCount(pc::Machine& machine) : machine_(machine) {
+        machine_.set_port_monitor([this](const pc::Machine::PortAccess& access) {
+            if (!access.write || access.port != kOplDataPort) return;
+            ++(machine_.interrupts_enabled() ? main_line : handler);
+        });
+    }
+    ~OplWriteCount() { machine_.set_port_monitor(nullptr); }
+    OplWriteCount(const OplWriteCount&) = delete;
+    OplWriteCount& operator=(const OplWriteCount&) = delete;
+
+    static constexpr uint16_t kOplDataPort = 0x389;
+    long main_line = 0;
+    long handler = 0;
+
+private:
+    pc::Machine& machine_;
 };
 
 }  // namespace scenes_test

@@ -284,7 +284,7 @@ TEST(ShipProgramTest, PlaysItsTimelineFromTheCommandLineAndHandsOverToState25) {
     }
     const long long end = by_call.at(1061).back().frame;
     EXPECT_EQ(end - by_call.at(0).front().frame, 1062 - 16);
-    EXPECT_EQ(first_frame_of_state(trace, 25, end), end + 1);
+    EXPECT_EQ(first_frame_reaching(trace, 25, end), end + 1);
     EXPECT_EQ(trace.back().line_compare, 0);
 }
 

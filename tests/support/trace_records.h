@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -102,9 +103,33 @@ inline std::map<long long, std::vector<TraceRecord>> runner_calls(const std::vec
     return by_call;
 }
 
-inline long long first_frame_of_state(const std::vector<TraceRecord>& trace, long long state, long long from = 0) {
+// The first frame at or after `from` whose state is `state` or a later one. A loader presents
+// nothing, so the frame after a runner's last belongs to the next runner, or to the loader of a
+// scene that is not there (an empty slot, where the sequencer stays).
+inline long long first_frame_reaching(const std::vector<TraceRecord>& trace, long long state, long long from = 0) {
     for (const TraceRecord& f : trace) {
-        if (f.frame >= from && f.scene_state == state) return f.frame;
+        if (f.frame >= from && f.scene_state >= state) return f.frame;
     }
     return -1;
+}
+
+// The runner contract as the trace shows it: `count` calls, the last of them two frames long,
+// and after each call c the start address and panning it presented (`view`: start, pan) under
+// the split of its open or close step, the window opening from call 0 and closing after call
+// `close_limit`.
+using CallView = std::function<std::pair<long long, long long>(long long call)>;
+inline void expect_runner_course(const std::map<long long, std::vector<TraceRecord>>& calls, long long count,
+                                 long long close_limit, const CallView& view) {
+    ASSERT_EQ(calls.size(), size_t(count));
+    for (const auto& [c, frames] : calls) {
+        EXPECT_EQ(frames.size(), c == count - 1 ? 2u : 1u) << "call " << c;
+    }
+    for (long long c = 0; c + 1 < count; ++c) {
+        const TraceRecord& next = calls.at(c + 1).front();
+        const auto [start, pan] = view(c);
+        EXPECT_EQ(next.start, start) << "after call " << c;
+        EXPECT_EQ(next.pan, pan) << "after call " << c;
+        const long long window = c < 60 ? 8 * (c + 1) : c <= close_limit ? 480 : 480 - 8 * (c - close_limit);
+        EXPECT_EQ(next.line_compare, window) << "after call " << c;
+    }
 }

@@ -8,7 +8,9 @@
 #include "lifecycle/lifecycle.h"
 #include "music/music.h"
 #include "scenes/intro.h"
+#include "scenes/parallax.h"
 #include "scenes/scene_8086.h"
+#include "scenes/tower.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
@@ -32,11 +34,11 @@ SceneOperation scene_dispatch[kRestartState] = {
     nullptr, nullptr,  // cog3d
     nullptr, nullptr,  // lisa
     nullptr, nullptr,  // plasma
-    nullptr, nullptr,  // tower
+    &load_tower, &run_tower,
     nullptr, nullptr,  // rotozoom
     nullptr, nullptr,  // chip
     nullptr, nullptr,  // ship
-    nullptr, nullptr,  // parallax
+    &load_parallax, &run_parallax,
     nullptr, nullptr,  // credits
     &restart_sequence,
 };

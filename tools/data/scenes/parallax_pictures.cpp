@@ -346,15 +346,17 @@ Canvas rocket_frame(const Inks& ink, int frame) {
         f.set(16, kMiddle + dy, v);
         f.set(body_first, kMiddle + dy, dy < -7 ? uint8_t(ink.hull + 1) : ink.hull);
     }
-    // The porthole: a round window in wide cells, two across and nine down.
-    for (int dy = -4; dy <= 4; ++dy) {
-        for (int col = 12; col <= 13; ++col) {
-            const uint8_t v = dy <= -2 && col == 12 ? uint8_t(ink.glass + 2) : dy >= 2 ? ink.glass : uint8_t(ink.glass + 1);
-            f.set(col, kMiddle - 2 + dy, std::abs(dy) == 4 ? ink.ink : v);
+    // The porthole: a round window in wide cells, three across, the middle one the tallest,
+    // rimmed in the outline colour and lit at its top left.
+    constexpr int port_row = kMiddle - 3;
+    for (int col = 11; col <= 15; ++col) {
+        const int h = col == 13 ? 5 : col == 11 || col == 15 ? 2 : 4;
+        for (int dy = -h; dy <= h; ++dy) {
+            const bool rim = col == 11 || col == 15 || std::abs(dy) == h;
+            const uint8_t v = rim ? ink.ink : dy < -1 && col == 12 ? uint8_t(ink.glass + 2) : dy > 1 ? ink.glass : uint8_t(ink.glass + 1);
+            f.set(col, port_row + dy, v);
         }
     }
-    f.set(11, kMiddle - 2, ink.ink);
-    f.set(14, kMiddle - 2, ink.ink);
     // Fins, swept back, above and below; their tips carry the light that blinks in frames 3 and 4.
     for (int k = 0; k <= 14; ++k) {
         const int last = body_first + 1 + k * 5 / 14;

@@ -66,11 +66,6 @@ void load_parallax() {
     // The rocket's colour table replaces the sheet's in palette before the map loader uploads it.
     load_bitmap(kRocketFile);
     load_map(kMapFile, 0);
-    // The wrap draws a column only when the view has moved right of the last edge seen, and that
-    // edge is whatever the scenes before scrolled to: a scene that ended far to the right would
-    // hold back every new column here for hundreds of frames and then start them out of place.
-    // This scene's edges start from its own first screen.
-    last_edge_x = edge_x;
     scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
     scroll_x = 0;
     scroll_y = 0;

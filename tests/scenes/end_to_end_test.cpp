@@ -16,31 +16,9 @@ namespace {
 using host_test::ProcessResult;
 using host_test::run_process;
 using scenes_test::expected_timers;
+using scenes_test::read_trace;
+using scenes_test::TraceFrame;
 using scenes_test::view_after;
-
-struct TraceFrame {
-    long long frame = 0;
-    long long start = 0;
-    long long pan = 0;
-    long long line_compare = 0;
-    long long scene_state = 0;
-    long long scene_timer = 0;
-};
-
-long long field(const std::string& line, const std::string& name) {
-    const size_t at = line.find("\"" + name + "\":");
-    if (at == std::string::npos) throw std::runtime_error("no " + name + " in " + line);
-    return std::atoll(line.c_str() + at + name.size() + 3);
-}
-
-std::vector<TraceFrame> read_trace(const std::string& text) {
-    std::vector<TraceFrame> frames;
-    for (const std::string& line : host_test::lines_of(text)) {
-        frames.push_back({field(line, "frame"), field(line, "start"), field(line, "pan"), field(line, "line_compare"),
-                          field(line, "scene_state"), field(line, "scene_timer")});
-    }
-    return frames;
-}
 
 constexpr long long kSecondKey = 800;
 constexpr size_t kTraceFrames = 2900;

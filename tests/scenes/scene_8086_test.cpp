@@ -133,26 +133,6 @@ struct Call {
 
 class Scene8086Test : public SceneTest {
 protected:
-    // A song of one register write a tick, so that music_pos counts the ticks played.
-    static void write_counting_song() {
-        std::ofstream song("music/atwist.imf", std::ios::binary);
-        for (uint16_t k = 0; k < kMusicReadSize / 4; ++k) {
-            const char record[4] = {char(0xA0), char(k), 1, 0};
-            song.write(record, sizeof record);
-        }
-    }
-
-    // The window over the screen and the song on the timer interrupt, as the intro leaves them.
-    static void close_window_as_the_intro_does() {
-        music_load("music/atwist.imf");
-        music_hook();
-        window_line = 0;
-        apply_window_line();
-        scroll_x = 0;
-        scroll_y = -240;
-        present_frame();
-    }
-
     // States 1 and 2 as the sequencer runs them.
     std::vector<Call> run_scene() {
         std::vector<Call> calls;

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "display/display.h"
+#include "host/host_support.h"
 #include "driver/driver.h"
 #include "lifecycle/lifecycle.h"
 #include "music/music.h"
@@ -297,5 +299,63 @@ private:
     std::map<uint64_t, std::vector<uint8_t>> keys_;
     std::function<void(const SceneFrame&)> frame_check_;
 };
+
+// A song of one register write a tick, so that music_pos counts the ticks played.
+inline void write_counting_song() {
+    std::ofstream song("music/atwist.imf", std::ios::binary);
+    for (uint16_t k = 0; k < kMusicReadSize / 4; ++k) {
+        const char record[4] = {char(0xA0), char(k), 1, 0};
+        song.write(record, sizeof record);
+    }
+}
+
+// The window over the screen and the song on the timer interrupt, as the intro leaves them.
+inline void close_window_as_the_intro_does() {
+    music_load("music/atwist.imf");
+    music_hook();
+    window_line = 0;
+    apply_window_line();
+    scroll_x = 0;
+    scroll_y = -240;
+    present_frame();
+}
+
+// ---- The trace of the built program: the fields the timeline tests read, one record a frame.
+struct TraceFrame {
+    long long frame = 0;
+    long long start = 0;
+    long long pan = 0;
+    long long line_compare = 0;
+    long long scene_state = 0;
+    long long scene_timer = 0;
+};
+
+inline long long trace_field(const std::string& line, const std::string& name) {
+    const size_t at = line.find("\"" + name + "\":");
+    if (at == std::string::npos) throw std::runtime_error("no " + name + " in " + line);
+    return std::atoll(line.c_str() + at + name.size() + 3);
+}
+
+inline std::vector<TraceFrame> read_trace(const std::string& text) {
+    std::vector<TraceFrame> frames;
+    for (const std::string& line : host_test::lines_of(text)) {
+        frames.push_back({trace_field(line, "frame"), trace_field(line, "start"), trace_field(line, "pan"),
+                          trace_field(line, "line_compare"), trace_field(line, "scene_state"),
+                          trace_field(line, "scene_timer")});
+    }
+    return frames;
+}
+
+// The built program headless with the generated data set and the read-me pages' two keys,
+// started at `scene` from the command line, for `frames` frames: its trace.
+inline std::vector<TraceFrame> trace_from_command_line(const std::string& scene, size_t frames) {
+    TestFolder dir;
+    const std::string trace = (dir / "trace.jsonl").string();
+    const host_test::ProcessResult result =
+        host_test::run_process({ZOBRAVINE_BINARY, "--headless", "--data", ZOBRAVINE_DATA_DIR, "--keys",
+                                "400:space,800:space", "--frames", std::to_string(frames), "--trace", trace, scene});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    return read_trace(host_test::read_file(trace));
+}
 
 }  // namespace scenes_test

@@ -257,10 +257,11 @@ void draw_cottage(Canvas& c, const Inks& ink, int x, int width) {
     }, x);
 }
 
-// A windmill on the hill at x: a stone tower with four sails standing still in the breeze.
+// A windmill on the hill at x: a stone tower with four sails standing still in the breeze,
+// their tips below the rocket's lines (the trail would cut them off).
 void draw_windmill(Canvas& c, const Inks& ink, int x) {
     periodic([&](int px) {
-        const int ground = coast_top(wrap(px, kWidth)) + 10;
+        const int ground = coast_top(wrap(px, kWidth)) + 13;
         Canvas layer(40, 40, 0);
         const int cx = 20, top = 14;
         fill_polygon(layer, {{cx - 4, top}, {cx + 4, top}, {cx + 6, 38}, {cx - 6, 38}}, uint8_t(ink.stone + 1));
@@ -270,7 +271,7 @@ void draw_windmill(Canvas& c, const Inks& ink, int x) {
         for (int k = 0; k < 4; ++k) {
             const double a = M_PI / 4 + k * M_PI / 2;
             const Point hub{cx, top - 1};
-            const Point end{cx + int(std::lround(13 * std::cos(a))), top - 1 + int(std::lround(13 * std::sin(a)))};
+            const Point end{cx + int(std::lround(11 * std::cos(a))), top - 1 + int(std::lround(11 * std::sin(a)))};
             draw_line(layer, hub, end, ink.earth);
             const Point side{end.x + int(std::lround(3 * std::cos(a + M_PI / 2))),
                              end.y + int(std::lround(3 * std::sin(a + M_PI / 2)))};

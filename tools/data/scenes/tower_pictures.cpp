@@ -308,42 +308,48 @@ Canvas tower_picture(const Inks& ink) {
 }
 
 // ---- The bats: frames 0-3 the first bat's wing beat, 4-7 the second's. The first is never
-// erased, so it is the smaller: the images it leaves along its loop read as a swarm tracing the
-// loop rather than one solid patch.
+// erased, so it is the small one, a bat far off: the images it leaves along its loop draw the
+// loop in the sky, a ribbon of wing beats, rather than a solid patch.
 
-Canvas bat_frame(const Inks& ink, int wing, bool large) {
+struct BatShape {
+    int span;          // body to wing tip
+    int tip_y[4];      // wing tips high, level, low and level again
+    int body;          // half-width of the body
+    int ear;           // ear height above the head
+    int scallop;       // depth of the trailing edge's scallops
+};
+constexpr BatShape kSmallBat{7, {11, 14, 19, 14}, 1, 3, 2};
+constexpr BatShape kLargeBat{15, {4, 12, 22, 13}, 4, 6, 4};
+
+Canvas bat_frame(const Inks& ink, int wing, const BatShape& bat) {
     Canvas f(32, 32, 0);
-    const int cx = 16, cy = large ? 15 : 16;
-    // Wing tips high, level, low and level again; the wing's trailing edge is scalloped
-    // between the finger bones.
-    const int tip_y[4] = {4, 12, 22, 13};
-    const int span = large ? 15 : 9;
-    const int ty = large ? tip_y[wing] : 8 + tip_y[wing] * 2 / 3;
+    const int cx = 16, cy = 15;
+    const int ty = bat.tip_y[wing];
     for (int side : {-1, 1}) {
-        const Point shoulder{cx + side * 2, cy - 1};
-        const Point tip{cx + side * span, ty};
-        const Point elbow{cx + side * span / 2, (cy + ty) / 2 - 2};
+        const Point shoulder{cx + side * (bat.body / 2 + 1), cy - 1};
+        const Point tip{cx + side * bat.span, ty};
+        const Point elbow{cx + side * bat.span / 2, (cy + ty) / 2 - bat.scallop / 2};
         std::vector<Point> wing_shape{shoulder, elbow, tip};
-        // Three scallops back to the body.
+        // The trailing edge: three scallops between the finger bones, back to the body.
         for (int k = 1; k <= 3; ++k) {
             const double t = k / 3.5;
-            const Point bone{int(std::lround(tip.x + (shoulder.x - tip.x) * t)), int(std::lround(tip.y + (cy + 4 - tip.y) * t))};
-            wing_shape.push_back({bone.x + side * 1, bone.y + 4});
+            const Point bone{int(std::lround(tip.x + (shoulder.x - tip.x) * t)),
+                             int(std::lround(tip.y + (cy + bat.scallop - tip.y) * t))};
+            wing_shape.push_back({bone.x + side, bone.y + bat.scallop});
             wing_shape.push_back(bone);
         }
-        wing_shape.push_back({cx + side * 2, cy + 4});
+        wing_shape.push_back({shoulder.x, cy + bat.scallop});
         fill_polygon(f, wing_shape, uint8_t(ink.bat + 1));
         draw_line(f, shoulder, elbow, uint8_t(ink.bat + 2));
         draw_line(f, elbow, tip, uint8_t(ink.bat + 2));
     }
     // Body, head, ears, eyes.
-    const int body = large ? 4 : 2;
-    fill_ellipse(f, cx, cy + 2, body, body + 2, ink.bat);
-    fill_circle(f, cx, cy - 3, body - 1, ink.bat);
+    fill_ellipse(f, cx, cy + 2, bat.body, bat.body + 2, ink.bat);
+    fill_circle(f, cx, cy - 2, std::max(bat.body - 1, 1), ink.bat);
     for (int side : {-1, 1}) {
-        fill_polygon(f, {{cx + side * 1, cy - 4}, {cx + side * (body + 1), cy - 10}, {cx + side * body, cy - 3}}, ink.bat);
-        f.set(cx + side * (body - 1), cy - 6, uint8_t(ink.bat + 3));
-        f.set(cx + side * 1 + (side > 0 ? 0 : -0), cy - 3, uint8_t(ink.bat + 4));
+        fill_polygon(f, {{cx, cy - 3}, {cx + side * (bat.body + 1), cy - 3 - bat.ear}, {cx + side * (bat.body + 1), cy - 2}}, ink.bat);
+        if (bat.body > 2) f.set(cx + side * bat.body, cy - 2 - bat.ear / 2, uint8_t(ink.bat + 3));
+        f.set(cx + side, cy - 2, uint8_t(ink.bat + 4));
     }
     add_outline(f, 0, ink.ink);
     return f;
@@ -354,8 +360,8 @@ void write_tower(const std::filesystem::path& root) {
     const Palette palette = scene_palette(ink);
     write_tiled_picture(root, "maps/10_tower", tower_picture(ink), palette, TileSlots::scene);
     std::vector<Canvas> frames;
-    for (bool large : {false, true}) {
-        for (int wing = 0; wing < 4; ++wing) frames.push_back(bat_frame(ink, wing, large));
+    for (const BatShape& bat : {kSmallBat, kLargeBat}) {
+        for (int wing = 0; wing < 4; ++wing) frames.push_back(bat_frame(ink, wing, bat));
     }
     write_bmp(root / "sprites/bat.bmp", sprite_sheet(frames, 32, 4), palette, BmpLayout::sprite_sheet());
 }

@@ -1,7 +1,8 @@
 // The parallax and tower scenes on the machine with the generated data set, loader and every
 // runner call as the sequencer makes them: the host time between two frame hand-overs, so the
 // costliest frame of each scene and its median. The frame that carries the loader is reported
-// on its own: the loader runs behind the closed window between two retraces.
+// on its own: the loader runs behind the closed window between two retraces. Pictures are
+// scanned out, as a window wants them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

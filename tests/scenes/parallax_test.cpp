@@ -376,13 +376,9 @@ TEST_F(ParallaxTest, WrapDrawsColumn21AtTheRightEdgeAfterEightCalls) {
 
 TEST(ParallaxTimeline, RunsItsFramesFromTheCommandLineAndHandsOverToState27) {
     const std::vector<TraceFrame> trace = trace_from_command_line("12", 3000);
-    long long start = -1;
-    std::map<long long, std::vector<TraceFrame>> by_call;
-    for (const TraceFrame& f : trace) {
-        if (f.scene_state != 26) continue;
-        if (start < 0) start = f.frame;
-        by_call[f.scene_timer].push_back(f);
-    }
+    const StateCalls calls = calls_of_state(trace, 26);
+    const long long start = calls.first_frame;
+    const auto& by_call = calls.by_call;
     ASSERT_GE(start, 0) << "state 26 never reached";
     EXPECT_EQ(trace[size_t(start)].scene_timer, 0);
     EXPECT_EQ(trace[size_t(start) - 1].scene_state, 7) << "the intro's close counts up, then the loader's state";

@@ -358,4 +358,20 @@ inline std::vector<TraceFrame> trace_from_command_line(const std::string& scene,
     return read_trace(host_test::read_file(trace));
 }
 
+// A runner state's frames in a trace, grouped by the call (scene_timer) that presented them.
+struct StateCalls {
+    long long first_frame = -1;  // -1: the state never showed
+    std::map<long long, std::vector<TraceFrame>> by_call;
+};
+
+inline StateCalls calls_of_state(const std::vector<TraceFrame>& trace, long long state) {
+    StateCalls calls;
+    for (const TraceFrame& f : trace) {
+        if (f.scene_state != state) continue;
+        if (calls.first_frame < 0) calls.first_frame = f.frame;
+        calls.by_call[f.scene_timer].push_back(f);
+    }
+    return calls;
+}
+
 }  // namespace scenes_test

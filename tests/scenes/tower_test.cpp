@@ -310,13 +310,9 @@ INSTANTIATE_TEST_SUITE_P(CycleTick, TowerTickTest, ::testing::Values(uint16_t(0)
 
 TEST(TowerTimeline, RunsItsFramesFromTheCommandLineAndHandsOverToState19) {
     const std::vector<TraceFrame> trace = trace_from_command_line("8", 2800);
-    long long start = -1;
-    std::map<long long, std::vector<TraceFrame>> by_call;
-    for (const TraceFrame& f : trace) {
-        if (f.scene_state != 18) continue;
-        if (start < 0) start = f.frame;
-        by_call[f.scene_timer].push_back(f);
-    }
+    const StateCalls calls = calls_of_state(trace, 18);
+    const long long start = calls.first_frame;
+    const auto& by_call = calls.by_call;
     ASSERT_GE(start, 0) << "state 18 never reached";
     ASSERT_EQ(by_call.size(), size_t(kCalls));
     for (const auto& [c, frames] : by_call) EXPECT_EQ(frames.size(), c == kCalls - 1 ? 2u : 1u) << "call " << c;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bmp_writer.h"
+#include "cycled_colours.h"
 #include "file_writers.h"
 #include "palette.h"
 #include "raster.h"
@@ -47,30 +48,10 @@ constexpr int kHedgeTop = 200;                     // first row of the hedge's d
 // ---- The colour table. Entries 0-143 hold the cycled tables at their starting phase, as the
 // scene's first frame shows them; the rest are steady.
 
-struct Run {
-    int count;
-    Colour6 colour;
-};
-
-std::vector<Colour6> from_runs(std::initializer_list<Run> runs) {
-    std::vector<Colour6> out;
-    for (const Run& run : runs) out.insert(out.end(), std::size_t(run.count), run.colour);
-    return out;
-}
-
 constexpr Colour6 kFarBlue{2, 36, 62}, kFarPale{39, 53, 63}, kSeaDeep{0, 20, 43};
-constexpr Colour6 kNearTeal{18, 46, 55}, kNearBlack{0, 0, 0}, kNearGreen{0, 24, 6};
 
 std::vector<Colour6> far_one() { return from_runs({{11, kFarBlue}, {4, kFarPale}, {4, kFarBlue}, {13, kFarPale}}); }
 std::vector<Colour6> far_two() { return from_runs({{8, kSeaDeep}, {15, kFarPale}, {9, kSeaDeep}}); }
-std::vector<std::vector<Colour6>> near_tables() {
-    const Colour6 t = kNearTeal, k = kNearBlack, g = kNearGreen;
-    return {from_runs({{5, t}, {6, k}, {5, t}}),
-            from_runs({{3, t}, {2, k}, {6, g}, {2, k}, {3, t}}),
-            from_runs({{2, t}, {1, k}, {10, g}, {1, k}, {2, t}}),
-            from_runs({{1, t}, {1, k}, {12, g}, {1, k}, {1, t}}),
-            from_runs({{1, k}, {14, g}, {1, k}})};
-}
 
 struct Inks {
     uint8_t far_one = 0, far_two = 32, near = 64;  // first entries of the cycled bands
@@ -100,7 +81,7 @@ Palette scene_palette(Inks& ink) {
     ink.far_one = p.add(far_one());
     ink.far_two = p.add(far_two());
     ink.near = uint8_t(p.entries.size());
-    for (const auto& table : near_tables()) p.add(table);
+    for (const auto& table : near_band_colours()) p.add(table);
     ink.sky_top = p.add({kFarBlue});
     ink.sky_shades = (kHorizon - kRocketTop + kSkyRampRows - 1) / kSkyRampRows;
     ink.sky_ramp = p.add(linear_ramp({4, 38, 62}, {37, 55, 63}, ink.sky_shades));

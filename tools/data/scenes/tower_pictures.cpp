@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bmp_writer.h"
+#include "cycled_colours.h"
 #include "file_writers.h"
 #include "palette.h"
 #include "raster.h"
@@ -34,17 +35,6 @@ constexpr int kHorizon = 150;
 constexpr int kTowerX = 152;  // the tower's axis
 constexpr int kShore = 206;   // the top of the grass at its lowest
 
-struct Run {
-    int count;
-    Colour6 colour;
-};
-
-std::vector<Colour6> from_runs(std::initializer_list<Run> runs) {
-    std::vector<Colour6> out;
-    for (const Run& run : runs) out.insert(out.end(), std::size_t(run.count), run.colour);
-    return out;
-}
-
 Colour6 grey(uint8_t v) { return {v, v, v}; }
 
 // The tables at their starting phase, for the sheet's colour table.
@@ -56,15 +46,6 @@ std::vector<std::vector<Colour6>> tower_bands() {
             from_runs({{1, {6, 6, 7}}, {2, {9, 9, 10}}, {25, {10, 11, 13}}, {2, {9, 9, 10}}, {1, {6, 6, 7}}, {1, black}}),
             from_runs({{21, grey(20)}, {1, grey(13)}, {1, black}, {1, {16, 10, 5}}, {1, {21, 13, 6}}, {3, {30, 16, 6}},
                        {1, {21, 13, 6}}, {1, {16, 10, 5}}, {1, black}, {1, grey(13)}})};
-}
-
-std::vector<std::vector<Colour6>> near_tables() {
-    const Colour6 t{18, 46, 55}, k{0, 0, 0}, g{0, 24, 6};
-    return {from_runs({{5, t}, {6, k}, {5, t}}),
-            from_runs({{3, t}, {2, k}, {6, g}, {2, k}, {3, t}}),
-            from_runs({{2, t}, {1, k}, {10, g}, {1, k}, {2, t}}),
-            from_runs({{1, t}, {1, k}, {12, g}, {1, k}, {1, t}}),
-            from_runs({{1, k}, {14, g}, {1, k}})};
 }
 
 struct Inks {
@@ -87,7 +68,7 @@ struct Inks {
 Palette scene_palette(Inks& ink) {
     Palette p;
     for (const auto& band : tower_bands()) p.add(band);
-    for (const auto& table : near_tables()) p.add(table);
+    for (const auto& table : near_band_colours()) p.add(table);
     ink.sky = p.add(linear_ramp({1, 2, 9}, {9, 12, 28}, ink.sky_shades));
     ink.star = p.add({{44, 46, 56}, {63, 63, 58}});
     ink.moon = p.add({{30, 32, 30}, {44, 45, 38}, {56, 56, 46}, {63, 63, 54}});

@@ -229,15 +229,18 @@ void draw_tower(Canvas& c, const Inks& ink) {
     add_outline(layer, 0, ink.ink);
     c.blit(layer, 0, 0, 0);
 
-    // The torch-light on the wall: band 4 on the wall's own grey round each flame, its index
-    // from the ring and the sector, so the glow flickers outwards in uneven tongues.
-    for (int tx : kTorchXs) {
+    // The torch-light on the wall: band 4 on the wall's own grey round each flame. Its index
+    // falls two entries a pixel away from the flame, and the band's entries move down one a
+    // frame, so its warm colours leave the flame as a ring that swells half a pixel a frame,
+    // ragged by the sector it crosses; the two torches flare half a turn apart.
+    for (int t = 0; t < 2; ++t) {
+        const int tx = kTorchXs[t];
         for (int y = kTorchY - kGlowRadius; y <= kTorchY + kGlowRadius; ++y) {
             for (int x = tx - kGlowRadius; x <= tx + kGlowRadius; ++x) {
                 const double d = std::hypot(x - tx, y - kTorchY);
                 if (d > kGlowRadius || c.at(x, y) != ink.stone + 2) continue;
-                const int sector = int(std::floor((std::atan2(y - kTorchY, x - tx) + M_PI) / (2 * M_PI) * 7));
-                c.set(x, y, uint8_t(ink.glow + wrap(int(d) * 3 + sector * 5, kBandColours)));
+                const int sector = int(std::floor((std::atan2(y - kTorchY, x - tx) + M_PI) / (2 * M_PI) * 9));
+                c.set(x, y, uint8_t(ink.glow + wrap(16 * t - 2 * int(d) - sector % 3, kBandColours)));
             }
         }
         // The flame itself, steady at its heart.

@@ -13,10 +13,12 @@
 #include "scenes/intro.h"
 #include "scenes/land.h"
 #include "scenes/lisa.h"
+#include "scenes/parallax.h"
 #include "scenes/plasma.h"
 #include "scenes/rotozoom.h"
 #include "scenes/scene_8086.h"
 #include "scenes/ship.h"
+#include "scenes/tower.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
@@ -40,11 +42,11 @@ SceneOperation scene_dispatch[kRestartState] = {
     nullptr, nullptr,  // cog3d
     &load_lisa, &run_lisa,
     &load_plasma, &run_plasma,
-    nullptr, nullptr,  // tower
+    &load_tower, &run_tower,
     &load_rotozoom, &run_rotozoom,
     &load_chip, &run_chip,
     &load_ship, &run_ship,
-    nullptr, nullptr,  // parallax
+    &load_parallax, &run_parallax,
     &load_credits, &run_credits,
     &restart_sequence,
 };

@@ -284,8 +284,8 @@ TEST(ShipProgramTest, PlaysItsTimelineFromTheCommandLineAndHandsOverToState25) {
     }
     const long long end = by_call.at(1061).back().frame;
     EXPECT_EQ(end - by_call.at(0).front().frame, 1062 - 16);
+    EXPECT_EQ(trace[size_t(end)].line_compare, 0) << "the window closed";
     EXPECT_EQ(first_frame_reaching(trace, 25, end), end + 1);
-    EXPECT_EQ(trace.back().line_compare, 0);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include "driver/driver.h"
 #include "lifecycle/lifecycle.h"
 #include "music/music.h"
+#include "scenes/cog2d.h"
+#include "scenes/cog3d.h"
 #include "scenes/intro.h"
+#include "scenes/persp.h"
 #include "scenes/scene_8086.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
@@ -25,11 +28,11 @@ bool is_loader_state(uint16_t state) { return (state & 1) != 0 && state < kResta
 // Slot k holds the operation of state k + 1: loaders at even indices, runners at odd ones.
 SceneOperation scene_dispatch[kRestartState] = {
     &load_8086, &run_8086,
-    nullptr, nullptr,  // persp
+    &load_persp, &run_persp,
     nullptr, nullptr,  // land
     nullptr, nullptr,  // homer
-    nullptr, nullptr,  // cog2d
-    nullptr, nullptr,  // cog3d
+    &load_cog2d, &run_cog2d,
+    &load_cog3d, &run_cog3d,
     nullptr, nullptr,  // lisa
     nullptr, nullptr,  // plasma
     nullptr, nullptr,  // tower

@@ -1,6 +1,6 @@
 // The built program with the generated data set, headless, with the two keys the read-me
 // pages wait for: the intro's phases and the 8086 scene's timeline as its trace shows them,
-// the hand-over to state 3, and the same run twice giving the same trace.
+// the hand-over to the next scene, and the same run twice giving the same trace.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,37 +10,16 @@
 
 #include "host/host_support.h"
 #include "scenes/scene_fixture.h"
+#include "scenes/scene_trace.h"
 
 namespace {
 
 using host_test::ProcessResult;
 using host_test::run_process;
 using scenes_test::expected_timers;
+using scenes_test::read_trace;
+using scenes_test::TraceFrame;
 using scenes_test::view_after;
-
-struct TraceFrame {
-    long long frame = 0;
-    long long start = 0;
-    long long pan = 0;
-    long long line_compare = 0;
-    long long scene_state = 0;
-    long long scene_timer = 0;
-};
-
-long long field(const std::string& line, const std::string& name) {
-    const size_t at = line.find("\"" + name + "\":");
-    if (at == std::string::npos) throw std::runtime_error("no " + name + " in " + line);
-    return std::atoll(line.c_str() + at + name.size() + 3);
-}
-
-std::vector<TraceFrame> read_trace(const std::string& text) {
-    std::vector<TraceFrame> frames;
-    for (const std::string& line : host_test::lines_of(text)) {
-        frames.push_back({field(line, "frame"), field(line, "start"), field(line, "pan"), field(line, "line_compare"),
-                          field(line, "scene_state"), field(line, "scene_timer")});
-    }
-    return frames;
-}
 
 constexpr long long kSecondKey = 800;
 constexpr size_t kTraceFrames = 2900;
@@ -111,7 +90,7 @@ TEST_F(EndToEndTest, PlaysTheIntroPhasesFromTheSecondKeyAndHandsOverToTheScene) 
     EXPECT_EQ(scene_start(), (long long)(loading + timers.size()));
 }
 
-TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
+TEST_F(EndToEndTest, RunsTheSceneTimelineAndHandsOverToTheNextScene) {
     const std::map<long long, std::vector<TraceFrame>> by_call = calls();
     ASSERT_EQ(by_call.size(), 1062u);
     EXPECT_EQ(by_call.begin()->first, 0);
@@ -131,10 +110,11 @@ TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
     // Call 70's first frame still shows the play page, its second the jump to video row 0.
     EXPECT_EQ(by_call.at(70)[1].start, 0);
     EXPECT_EQ(by_call.at(70)[0].start, play_page);
-    const long long state3 = first_frame_of_state(3, scene_start());
-    EXPECT_EQ(state3, scene_start() + 1065) << "1062 calls, three of them two frames long";
-    EXPECT_NEAR(double(state3), 2750, 10);
-    EXPECT_EQ(trace->back().line_compare, 0) << "the window stays closed over the next state";
+    // The perspective scene's loader (state 3) runs within a frame, under the closed window.
+    const long long next = first_frame_of_state(4, scene_start());
+    EXPECT_EQ(next, scene_start() + 1065) << "1062 calls, three of them two frames long";
+    EXPECT_NEAR(double(next), 2750, 10);
+    EXPECT_EQ((*trace)[size_t(next)].line_compare, 0) << "the window closed over the next loader";
 }
 
 TEST_F(EndToEndTest, GivesTheSameTraceTwice) {

@@ -133,26 +133,6 @@ struct Call {
 
 class Scene8086Test : public SceneTest {
 protected:
-    // A song of one register write a tick, so that music_pos counts the ticks played.
-    static void write_counting_song() {
-        std::ofstream song("music/atwist.imf", std::ios::binary);
-        for (uint16_t k = 0; k < kMusicReadSize / 4; ++k) {
-            const char record[4] = {char(0xA0), char(k), 1, 0};
-            song.write(record, sizeof record);
-        }
-    }
-
-    // The window over the screen and the song on the timer interrupt, as the intro leaves them.
-    static void close_window_as_the_intro_does() {
-        music_load("music/atwist.imf");
-        music_hook();
-        window_line = 0;
-        apply_window_line();
-        scroll_x = 0;
-        scroll_y = -240;
-        present_frame();
-    }
-
     // States 1 and 2 as the sequencer runs them.
     std::vector<Call> run_scene() {
         std::vector<Call> calls;
@@ -219,7 +199,7 @@ protected:
 TEST_F(Scene8086Test, LoaderDrawsThePictureFromTileRow15UnderTheWindowWithRotation16) {
     run([&] {
         power_on_to_intro();
-        close_window_as_the_intro_does();
+        close_window_with_music_hooked();
         scene_state = 1;
         scene_phase = 1;  // as the credits leave it
         load_8086();
@@ -249,7 +229,7 @@ TEST_F(Scene8086Test, MovesTheViewAndCallsTheMusicInItsPhasesOnTheirCalls) {
     std::vector<Call> calls;
     run([&] {
         power_on_to_intro();
-        close_window_as_the_intro_does();
+        close_window_with_music_hooked();
         calls = run_scene();
     });
     ASSERT_EQ(calls.size(), 1062u) << "close limit 1000: 1062 calls";
@@ -280,7 +260,7 @@ TEST_F(Scene8086Test, RotatesTheGradientWithTheViewOnEveryMovingCall) {
     std::vector<Call> calls;
     run([&] {
         power_on_to_intro();
-        close_window_as_the_intro_does();
+        close_window_with_music_hooked();
         calls = run_scene();
     });
     ASSERT_EQ(calls.size(), 1062u);
@@ -303,7 +283,7 @@ TEST_F(Scene8086Test, RedrawsThePlayPageFromTheTopAndTheWindowPictureOnTheReturn
     run([&] {
         power_on_to_intro();
         window_picture = window_area_bytes();
-        close_window_as_the_intro_does();
+        close_window_with_music_hooked();
         calls = run_scene();
     });
     ASSERT_EQ(calls.size(), 1062u);

@@ -8,12 +8,15 @@
 #include "lifecycle/lifecycle.h"
 #include "music/music.h"
 #include "scenes/chip.h"
+#include "scenes/cog2d.h"
+#include "scenes/cog3d.h"
 #include "scenes/credits.h"
 #include "scenes/homer.h"
 #include "scenes/intro.h"
 #include "scenes/land.h"
 #include "scenes/lisa.h"
 #include "scenes/parallax.h"
+#include "scenes/persp.h"
 #include "scenes/plasma.h"
 #include "scenes/rotozoom.h"
 #include "scenes/scene_8086.h"
@@ -35,11 +38,11 @@ bool is_loader_state(uint16_t state) { return (state & 1) != 0 && state < kResta
 // Slot k holds the operation of state k + 1: loaders at even indices, runners at odd ones.
 SceneOperation scene_dispatch[kRestartState] = {
     &load_8086, &run_8086,
-    nullptr, nullptr,  // persp
+    &load_persp, &run_persp,
     &load_land, &run_land,
     &load_homer, &run_homer,
-    nullptr, nullptr,  // cog2d
-    nullptr, nullptr,  // cog3d
+    &load_cog2d, &run_cog2d,
+    &load_cog3d, &run_cog3d,
     &load_lisa, &run_lisa,
     &load_plasma, &run_plasma,
     &load_tower, &run_tower,

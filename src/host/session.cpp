@@ -175,8 +175,10 @@ bool Session::seek_goes_on(const pc::Frame& frame) {
     if (seek_->to_frame) {
         done = frame.number >= *seek_->to_frame;
     } else {
-        const uint16_t state = scene_state().value_or(0);
-        done = is_loader_state(state) && state != seek_->from_state;
+        // A loader seldom presents a frame of its own, so the next scene begins at the first
+        // frame that belongs to it, its loader's or its runner's.
+        const int part = sequence_part(scene_state().value_or(0));
+        done = part >= 0 && part != sequence_part(seek_->from_state);
         if (!done && frame.number - seek_->from_frame >= kSceneSeekLimit) {
             if (seek_->reported) std::fputc('\n', stderr);
             std::fprintf(stderr, "zobravine: no new scene in %llu frames; the seek stops at frame %llu\n",

@@ -385,3 +385,38 @@ TEST_F(HomerOnTheMachine, SkyAndFieldsKeepStillWhileThePictureBobs) {
     }
     scroll_y = 0;
 }
+
+// The perspective floor and the cogs: what their colour cycles need of the pictures. The scene
+// moves a band's colours one entry down a frame, so a floor pixel's entry must grow with depth
+// (up the screen) for the stripes to come at the viewer; the turning cog's map must leave its
+// library's slots 32-141 to the rows.
+TEST(ScenePictures, PerspectiveFloorEntriesGrowWithDepth) {
+    const Picture p = picture_of("3_persp");
+    ASSERT_FALSE(p.pixels.empty());
+    int steps = 0;
+    // The road's middle lane, from the bottom of the screen up to where the haze begins.
+    for (int x : {130, 190}) {
+        for (int y = 238; y > 140; --y) {
+            const uint8_t near = p.at(x, y + 1), far = p.at(x, y);
+            ASSERT_LT(near, 160) << x << "," << y;
+            ASSERT_EQ(near / 32, far / 32) << "a lane line crossed at " << x << "," << y;
+            const int step = (far % 32 - near % 32 + 32) % 32;
+            EXPECT_LT(step, 4) << "depth must grow upwards at " << x << "," << y;
+            steps += step;
+        }
+    }
+    EXPECT_GT(steps, 32) << "the road must show more than one period of stripes";
+}
+
+TEST(ScenePictures, CogPicturesKeepTheirTileBudgets) {
+    for (const char* name : {"3_persp", "6_cog2d", "7_cog3d"}) {
+        const Tmx map = read_tmx(data_dir() / (std::string("maps/") + name + ".tmx"));
+        EXPECT_EQ(map.width, 21) << name;
+        EXPECT_EQ(map.height, 16) << name;
+        const std::set<int> tiles(map.values.begin(), map.values.end());
+        EXPECT_LE(tiles.size(), 224u) << name;
+        if (std::string(name) == "7_cog3d") {
+            for (int v : tiles) EXPECT_TRUE(v <= 32 || v > 142) << "slot " << v - 1 << " belongs to the row library";
+        }
+    }
+}

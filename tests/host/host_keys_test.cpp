@@ -139,10 +139,11 @@ TEST_F(HostKeysTest, StartOpensTheWindowAtThatFrameAsAPlainRunShowsIt) {
 TEST_F(HostKeysTest, F8SeeksToTheNextScenesLoaderAndGoesOnInRealTimeThere) {
     TestFolder dir;
     const std::string trace = dir / "t.jsonl";
-    // The 8086 scene (runner state 2) has some 1000 frames to go; its close leads to state 3.
+    // The 8086 scene (runner state 2) has some 1000 frames to go; its close leads to the
+    // perspective scene, whose loader presents nothing: its runner's first frame shows state 4.
     std::vector<std::string> window{kDemo, "--start", "1700", "--trace", trace};
     window.insert(window.end(), kReadMeKeys.begin(), kReadMeKeys.end());
-    auto loader_reached = [&] { return host_test::read_file(trace).find("\"scene_state\":3") != std::string::npos; };
+    auto loader_reached = [&] { return host_test::read_file(trace).find("\"scene_state\":4") != std::string::npos; };
     bool reached = false;
     double seek_wall = 0;
     size_t frames_at_loader = 0, frames_after = 0;

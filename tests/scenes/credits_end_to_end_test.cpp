@@ -67,7 +67,7 @@ TEST_F(CreditsEndToEndTest, PlaysTheCreditsThenRestartsIntoThe8086Scene) {
     EXPECT_EQ(trace[size_t(scene_0)].line_compare, 0) << "the window closed over the screen";
     EXPECT_EQ(trace[size_t(scene_0)].scene_timer, 0);
     for (size_t i = size_t(scene_0); i < trace.size(); ++i) {
-        ASSERT_TRUE(trace[i].scene_state == 2 || trace[i].scene_state == 3) << "frame " << trace[i].frame;
+        ASSERT_TRUE(trace[i].scene_state >= 2 && trace[i].scene_state < 27) << "frame " << trace[i].frame;
     }
     EXPECT_EQ(first_frame_reaching(trace, 3, scene_0), scene_0 + k8086Frames);
 }

@@ -1,6 +1,6 @@
 // The built program with the generated data set, headless, with the two keys the read-me
 // pages wait for: the intro's phases and the 8086 scene's timeline as its trace shows them,
-// the hand-over to state 3, and the same run twice giving the same trace.
+// the hand-over to the next scene, and the same run twice giving the same trace.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -54,7 +54,7 @@ TEST_F(EndToEndTest, PlaysTheIntroPhasesFromTheSecondKeyAndHandsOverToTheScene) 
     EXPECT_EQ(scene_start(), (long long)(loading + timers.size()));
 }
 
-TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
+TEST_F(EndToEndTest, RunsTheSceneTimelineAndHandsOverToTheNextScene) {
     const std::map<long long, std::vector<TraceRecord>> by_call = calls();
     ASSERT_EQ(by_call.size(), 1062u);
     EXPECT_EQ(by_call.begin()->first, 0);
@@ -74,10 +74,11 @@ TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
     // Call 70's first frame still shows the play page, its second the jump to video row 0.
     EXPECT_EQ(by_call.at(70)[1].start, 0);
     EXPECT_EQ(by_call.at(70)[0].start, play_page);
-    const long long state3 = first_frame_reaching(3, scene_start());
-    EXPECT_EQ(state3, scene_start() + 1065) << "1062 calls, three of them two frames long";
-    EXPECT_NEAR(double(state3), 2750, 10);
-    EXPECT_EQ(trace->back().line_compare, 0) << "the window stays closed over the next state";
+    // The perspective scene's loader (state 3) runs within a frame, under the closed window.
+    const long long next = first_frame_reaching(3, scene_start());
+    EXPECT_EQ(next, scene_start() + 1065) << "1062 calls, three of them two frames long";
+    EXPECT_NEAR(double(next), 2750, 10);
+    EXPECT_EQ((*trace)[size_t(next)].line_compare, 0) << "the window closed over the next loader";
 }
 
 TEST_F(EndToEndTest, GivesTheSameTraceTwice) {

@@ -365,4 +365,45 @@ private:
     pc::Machine& machine_;
 };
 
+// ---- Shared by the scenes' tests.
+
+// What one runner call did, as the scenes' tests see it.
+struct RunnerCall {
+    uint16_t timer = 0;        // before the call
+    size_t frames = 0;         // frames handed over during it
+    uint16_t music_ticks = 0;  // events a counting song played during it
+    bool hooked = false;       // after it
+    std::array<uint8_t, 768> dac{};
+};
+
+// Runs `load` as the sequencer runs loader state `state`, then `run` while scene_state is
+// state + 1, at most `limit` calls; `after` sees each call as it ends.
+inline std::vector<RunnerCall> run_scene_calls(pc::Machine& machine, const std::vector<SceneFrame>& frames,
+                                               SceneOperation load, SceneOperation run, uint16_t state, size_t limit,
+                                               const std::function<void(const RunnerCall&)>& after = {}) {
+    std::vector<RunnerCall> calls;
+    scene_state = state;
+    load();
+    ++scene_state;
+    while (scene_state == state + 1 && calls.size() < limit) {
+        RunnerCall call;
+        call.timer = scene_timer;
+        const size_t frames_before = frames.size();
+        const uint16_t pos_before = music_pos;
+        run();
+        call.frames = frames.size() - frames_before;
+        call.music_ticks = uint16_t((music_pos - pos_before) / 3);
+        call.hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
+        std::copy(machine.vga().dac(), machine.vga().dac() + 768, call.dac.begin());
+        calls.push_back(call);
+        if (after) after(call);
+    }
+    return calls;
+}
+
+// A DAC entry's red, green and blue.
+inline std::array<uint8_t, 3> dac_entry(const std::array<uint8_t, 768>& dac, int entry) {
+    return {dac[size_t(3 * entry)], dac[size_t(3 * entry + 1)], dac[size_t(3 * entry + 2)]};
+}
+
 }  // namespace scenes_test

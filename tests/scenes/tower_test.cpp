@@ -310,13 +310,7 @@ INSTANTIATE_TEST_SUITE_P(CycleTick, TowerTickTest, ::testing::Values(uint16_t(0)
 // ---- The built program, started at scene 8 from the command line.
 
 TEST(TowerTimeline, RunsItsFramesFromTheCommandLineAndHandsOverToState19) {
-    const std::vector<TraceRecord> trace = read_trace(traced_run(2800, {"8"}));
-    const long long start = runner_start(trace, 18);
-    ASSERT_GT(start, 0) << "state 18 never reached";
-    // The picture stands still: every call presents the play page's top, unpanned.
-    expect_runner_course(runner_calls(trace, 18), kCalls, 1000,
-                         [](long long) { return std::pair{(long long)play_page, 0LL}; });
-    EXPECT_EQ(first_frame_reaching(trace, 19, start), start + kCalls + 1) << "1062 calls, the last two frames long";
+    expect_still_runner(read_trace(traced_run(2800, {"8"})), 18, 1000);
 }
 
 }  // namespace

@@ -133,3 +133,19 @@ inline void expect_runner_course(const std::map<long long, std::vector<TraceReco
         EXPECT_EQ(next.line_compare, window) << "after call " << c;
     }
 }
+
+// A runner whose picture stands still at the top of the play page, from the trace of a run
+// started at its scene: close_limit + 62 calls through expect_runner_course at (0, 0), the last
+// frame under the closed window, then the sequencer on to the next state.
+inline void expect_still_runner(const std::vector<TraceRecord>& trace, long long state, long long close_limit) {
+    static constexpr long long kPlayPageTop = 84 * 240;
+    const long long start = runner_start(trace, state);
+    ASSERT_GT(start, 0) << "state " << state << " never runs";
+    const long long calls = close_limit + 62;
+    expect_runner_course(runner_calls(trace, state), calls, close_limit,
+                         [](long long) { return std::pair{kPlayPageTop, 0LL}; });
+    const long long end = start + calls;  // the last call presents twice
+    ASSERT_LT(size_t(end + 1), trace.size()) << "the trace ends inside the scene";
+    EXPECT_EQ(trace[size_t(end)].line_compare, 0) << "the window closed";
+    EXPECT_EQ(first_frame_reaching(trace, state + 1, end), end + 1) << "the sequencer goes on";
+}

@@ -36,6 +36,8 @@ void Bios::return_at_once() {}
 
 void Bios::set_video_mode(uint8_t mode) {
     machine_.vga().set_bios_mode(mode);
+    // The new timing moves the raster's next event.
+    machine_.reschedule();
     row_ = 0;
     column_ = 0;
 }

@@ -51,6 +51,7 @@ void Machine::claim_ports(Device* device, uint16_t first, uint16_t last) {
 }
 
 void Machine::reschedule() {
+    status_holds_until_ = 0;
     next_event_ = kNever;
     for (Device* device : timed_devices_) next_event_ = std::min(next_event_, device->next_event());
 }
@@ -95,10 +96,19 @@ void Machine::set_interrupts_enabled(bool enabled) {
     interrupts_enabled_ = enabled;
 }
 
-uint8_t Machine::in(uint16_t port) {
-    // Input status 1 is polled thousands of times a frame: straight to the VGA.
-    Device* device = device_at(port);
-    const uint8_t value = port == kInputStatus1 ? vga_->read_input_status() : device ? device->read_port(port) : 0xFF;
+uint8_t Machine::bus_in(uint16_t port) {
+    uint8_t value;
+    if (port == kInputStatus1) {
+        Nanos holds_until;
+        value = vga_->read_input_status(holds_until);
+        if (!port_monitor_ && !stop_requested_ && pic_->requests() == 0) {
+            status_holds_until_ = std::min(holds_until, next_event_ - kPortAccessCost);
+            status_value_ = value;
+        }
+    } else {
+        Device* device = device_at(port);
+        value = device ? device->read_port(port) : 0xFF;
+    }
     if (port_monitor_) port_monitor_({port, value, false});
     advance(kPortAccessCost);
     return value;

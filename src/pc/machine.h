@@ -104,7 +104,16 @@ public:
     void reschedule();
 
     // ---- The port bus; each access costs kPortAccessCost.
-    uint8_t in(uint16_t port);
+    uint8_t in(uint16_t port) {
+        // The retrace waits poll input status 1 a million times a virtual second, and its value
+        // holds for a scan line or longer: while the last poll's answer still holds and the
+        // poll ends before anything else is due, a poll is the answer and a microsecond.
+        if (port == kInputStatus1 && now_ < status_holds_until_) {
+            now_ += kPortAccessCost;
+            return status_value_;
+        }
+        return bus_in(port);
+    }
     void out(uint16_t port, uint8_t value);
     // A 16-bit OUT: the low byte to `port`, the high byte to `port + 1`, as one instruction.
     void out_word(uint16_t port, uint16_t value);
@@ -116,7 +125,10 @@ public:
         uint8_t value;
         bool write;
     };
-    void set_port_monitor(std::function<void(const PortAccess&)> monitor) { port_monitor_ = std::move(monitor); }
+    void set_port_monitor(std::function<void(const PortAccess&)> monitor) {
+        port_monitor_ = std::move(monitor);
+        status_holds_until_ = 0;
+    }
 
     // ---- Interrupts (the CPU's IF flag and the vector table).
     bool interrupts_enabled() const { return interrupts_enabled_; }
@@ -134,7 +146,10 @@ public:
     }
     void frame_ready(const Frame& frame);  // called by the VGA
     // Ends the run at the next moment the demo touches the machine (or at once when idle).
-    void request_stop() { stop_requested_ = true; }
+    void request_stop() {
+        stop_requested_ = true;
+        status_holds_until_ = 0;
+    }
     bool stop_requested() const { return stop_requested_; }
     // Whether the host wants pictures; scanout is skipped otherwise (headless without output).
     void set_picture_wanted(bool wanted) { picture_wanted_ = wanted; }
@@ -157,6 +172,7 @@ public:
     int run(const std::function<int()>& program);
 
 private:
+    uint8_t bus_in(uint16_t port);
     void run_due_events(Nanos until);
     void take_interrupts();
     Device* device_at(uint16_t port) const { return port_map_[port]; }
@@ -165,6 +181,11 @@ private:
     MachineConfig config_;
     Nanos now_ = 0;
     Nanos next_event_ = kNever;
+    // The last input status read and the time before which a poll gets it again with nothing
+    // else to do: no event due by its end, no interrupt request, no stop, no bus monitor. Every
+    // port write and every event (both go through reschedule) start it afresh.
+    Nanos status_holds_until_ = 0;
+    uint8_t status_value_ = 0;
     bool interrupts_enabled_ = true;
     bool in_interrupt_ = false;
     class BoundaryHold;

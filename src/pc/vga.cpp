@@ -171,6 +171,31 @@ void Vga::retime() {
     schedule_from(std::min<int>(next_line_, static_cast<int>(line) + 1), now);
 }
 
+uint8_t Vga::read_input_status(Nanos& holds_until) {
+    attr_expect_data_ = false;
+    const Nanos now = machine_.now();
+    if (now < display_end_time_) {
+        if (now < scan_line_begin_ || now >= scan_line_end_) find_scan_line(now);
+        if (now < scan_line_blank_) {
+            holds_until = scan_line_blank_;
+            return 0x00;
+        }
+        holds_until = scan_line_end_;
+        return 0x01;
+    }
+    if (now < retrace_begin_) {
+        holds_until = retrace_begin_;
+        return 0x01;
+    }
+    if (now < retrace_end_) {
+        holds_until = retrace_end_;
+        return 0x09;
+    }
+    // Blank to the next frame's top, which is an event of the raster.
+    holds_until = kNever;
+    return 0x01;
+}
+
 void Vga::find_scan_line(Nanos now) {
     const int64_t line = dots_since_top(now) / timing_.line_dots;
     scan_line_begin_ = dot_time(line * timing_.line_dots);
@@ -287,7 +312,10 @@ uint16_t Vga::line_compare() const {
 
 uint8_t Vga::read_port(uint16_t port) {
     switch (port) {
-    case kInputStatus1: return read_input_status();
+    case kInputStatus1: {
+        Nanos holds_until;
+        return read_input_status(holds_until);
+    }
     case 0x3C0: return attr_index_;
     case 0x3C1: return attr_[attr_index_ & 0x1F];
     case 0x3C2: return 0x00;  // input status 0: no switch sense, no CRT interrupt

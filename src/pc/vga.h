@@ -20,18 +20,11 @@ public:
     ~Vga() override;
 
     uint8_t read_port(uint16_t port) override;
-    // Input status 1 (0x3DA), polled thousands of times a frame: bit 3 vertical retrace, bit 0
-    // display disabled (outside the active picture, horizontally or vertically). A read also
-    // puts the attribute flip-flop back on the index.
-    uint8_t read_input_status() {
-        attr_expect_data_ = false;
-        const Nanos now = machine_.now();
-        if (now < display_end_time_) {
-            if (now < scan_line_begin_ || now >= scan_line_end_) find_scan_line(now);
-            return now >= scan_line_blank_ ? 0x01 : 0x00;
-        }
-        return now >= retrace_begin_ && now < retrace_end_ ? 0x09 : 0x01;
-    }
+    // Input status 1 (0x3DA): bit 3 vertical retrace, bit 0 display disabled (outside the
+    // active picture, horizontally or vertically). A read also puts the attribute flip-flop back
+    // on the index. `holds_until` is when the raster next changes the value; until then (and
+    // with no port written) a read gives the same.
+    uint8_t read_input_status(Nanos& holds_until);
     void write_port(uint16_t port, uint8_t value) override;
     Nanos next_event() const override { return next_event_; }
     void run_event(Nanos now) override;

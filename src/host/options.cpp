@@ -160,6 +160,8 @@ Options parse_options(int argc, const char* const* argv) {
             throw UsageError("unknown option '" + std::string(argument) + "' (see --help)");
         }
     }
+    // Headless, nothing waits for the wall clock: the card's core renders beside the machine.
+    options.machine.sound_thread = options.headless;
     if (options.headless && (options.scale || options.fullscreen)) {
         throw UsageError(std::string(options.scale ? "--scale" : "--fullscreen") + " needs a window, not --headless");
     }

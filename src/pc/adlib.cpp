@@ -1,17 +1,10 @@
 #include "adlib.h"
 
-#include <adplug/emuopl.h>
-#include <adplug/nemuopl.h>
-#include <adplug/wemuopl.h>
-
 #include <algorithm>
 
 namespace pc {
 
 namespace {
-
-// Samples rendered per call into the core, to keep the scratch buffer small.
-constexpr int64_t kRenderChunk = 1024;
 
 // Status bits of the YM3812: IRQ, timer 1 and timer 2 flags; bits 1-2 always read as 1 on the
 // OPL2 (the OPL3 reads them as 0, which is how a program tells the two apart).
@@ -38,20 +31,6 @@ constexpr uint8_t kWaveformEnable = 0x20;
 constexpr uint8_t kFirstWaveform = 0xE0;
 constexpr uint8_t kLastWaveform = 0xF5;
 
-int64_t samples_due(Nanos t) {
-    if (t <= 0) return 0;
-    return static_cast<int64_t>(static_cast<__int128>(t) * kOplSampleRate / kSecond);
-}
-
-std::unique_ptr<Copl> make_core(OplCore core) {
-    switch (core) {
-    case OplCore::Mame: return std::make_unique<CEmuopl>(kOplSampleRate, true, false);
-    case OplCore::Woody: return std::make_unique<CWemuopl>(kOplSampleRate, true, false);
-    case OplCore::Nuked: break;
-    }
-    return std::make_unique<CNemuopl>(kOplSampleRate);
-}
-
 }  // namespace
 
 void AdLib::Timer::catch_up(Nanos now) {
@@ -68,13 +47,8 @@ void AdLib::Timer::set_running(bool run, Nanos now) {
     running = run;
 }
 
-AdLib::AdLib(Machine& machine, OplCore core)
-    : machine_(machine),
-      core_(make_core(core)),
-      frame_shorts_(core == OplCore::Nuked ? 2 : 1),
-      scratch_(static_cast<size_t>(kRenderChunk * 2)) {
-    core_->init();
-}
+AdLib::AdLib(Machine& machine, OplCore core, bool sound_thread)
+    : machine_(machine), synth_(core, sound_thread) {}
 
 AdLib::~AdLib() = default;
 
@@ -90,7 +64,7 @@ void AdLib::write_port(uint16_t port, uint8_t value) {
     }
     registers_[index_] = value;
     const Nanos now = machine_.now();
-    const int64_t sample = std::max(samples_due(now), samples_rendered_);
+    const int64_t sample = std::max(samples_due(now), synth_.samples_handed_out());
     switch (index_) {
     case kTimer1Preset:
         timer1_.catch_up(now);
@@ -125,7 +99,7 @@ void AdLib::write_waveform_enable(uint8_t value, int64_t sample) {
     }
 }
 
-void AdLib::write_core(int64_t sample, uint8_t index, uint8_t value) { writes_.push_back({sample, index, value}); }
+void AdLib::write_core(int64_t sample, uint8_t index, uint8_t value) { synth_.write(sample, index, value); }
 
 void AdLib::write_timer_control(uint8_t value) {
     const Nanos now = machine_.now();
@@ -151,28 +125,6 @@ uint8_t AdLib::status() {
     if (timer2_.flag) status |= kStatusTimer2;
     if (timer1_.flag || timer2_.flag) status |= kStatusIrq;
     return status;
-}
-
-void AdLib::render_until(Nanos until, std::vector<int16_t>& out) {
-    const int64_t due = samples_due(until);
-    while (!writes_.empty() && writes_.front().sample <= due) {
-        const Write write = writes_.front();
-        writes_.pop_front();
-        render_samples(write.sample - samples_rendered_, out);
-        core_->write(write.index, write.value);
-    }
-    render_samples(due - samples_rendered_, out);
-}
-
-void AdLib::render_samples(int64_t count, std::vector<int16_t>& out) {
-    while (count > 0) {
-        const int64_t chunk = std::min(count, kRenderChunk);
-        core_->update(scratch_.data(), static_cast<int>(chunk));
-        // The stereo core gives left and right alike for an OPL2 program: keep the left.
-        for (int64_t i = 0; i < chunk; ++i) out.push_back(scratch_[static_cast<size_t>(i * frame_shorts_)]);
-        samples_rendered_ += chunk;
-        count -= chunk;
-    }
 }
 
 }  // namespace pc

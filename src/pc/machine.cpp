@@ -24,7 +24,7 @@ Machine::Machine(const MachineConfig& config) : config_(config), port_map_(65536
     pic_ = std::make_unique<Pic>();
     pit_ = std::make_unique<Pit>(*this);
     vga_ = std::make_unique<Vga>(*this);
-    if (config_.adlib) adlib_ = std::make_unique<AdLib>(*this, config_.opl_core);
+    if (config_.adlib) adlib_ = std::make_unique<AdLib>(*this, config_.opl_core, config_.sound_thread);
     keyboard_ = std::make_unique<Keyboard>();
     memory_ = std::make_unique<Memory>(config_.far_heap_kb);
     cpu_ = std::make_unique<Cpu>(*this);
@@ -71,6 +71,7 @@ void Machine::advance(Nanos duration) {
     const Nanos target = now_ + duration;
     if (target >= next_event_) run_due_events(target);
     now_ = target;
+    if (adlib_) adlib_->time_passes(now_);
     // Polling loops come through here a million times a second; with no request at the PIC
     // there is nothing to acknowledge.
     if (pic_->requests() != 0) take_interrupts();

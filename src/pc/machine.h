@@ -48,6 +48,9 @@ enum class OplCore { Nuked, Mame, Woody };
 struct MachineConfig {
     bool adlib = true;
     OplCore opl_core = OplCore::Nuked;
+    // The card's sound core renders on a thread of its own, alongside the machine (the same
+    // samples either way): for runs that go as fast as the host can.
+    bool sound_thread = false;
     unsigned far_heap_kb = 512;
 };
 

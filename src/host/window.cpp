@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,8 +51,25 @@ std::optional<PcKey> pc_key(const SDL_Keysym& key) {
     return std::nullopt;
 }
 
-// Whether the renderer draws through OpenGL on the CPU (Mesa's llvmpipe, softpipe or swrast, as
-// under Xvfb or in a virtual machine): there SDL's own software renderer onto the X server's
+// Whether this machine has a graphics device that OpenGL could draw with: a DRM render node or
+// the NVIDIA driver's control device. Without one (Xvfb, a container, a virtual machine without
+// 3D) OpenGL would draw on the CPU through Mesa's software rasterizer, whose libraries alone
+// hold some 55 MB and take tens of milliseconds to start.
+bool gpu_at_hand() {
+    if (const char* software = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); software != nullptr && software[0] == '1') {
+        return false;
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0 && access(entry.path().c_str(), R_OK | W_OK) == 0) {
+            return true;
+        }
+    }
+    return access("/dev/nvidiactl", R_OK | W_OK) == 0;
+}
+
+// Whether the renderer draws through OpenGL on the CPU (Mesa's llvmpipe, softpipe or swrast)
+// although a graphics device is at hand: there SDL's own software drawing onto the X server's
 // shared-memory image costs a fraction of the GL pipeline's CPU time.
 bool renders_gl_on_the_cpu(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
@@ -126,13 +146,18 @@ Window::Window(const WindowSettings& settings) {
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Zobravine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                flags);
-    if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    SDL_Surface* surface = nullptr;
-    if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && renders_gl_on_the_cpu(renderer_)) {
-        // The picture goes straight onto the X server's shared-memory image: one copy a frame,
-        // where a software renderer would first copy it into its texture.
+    // A renderer the user asks for by name is always tried.
+    const bool renderer_asked_for = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    if (window_ != nullptr && (renderer_asked_for || gpu_at_hand())) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ != nullptr && !renderer_asked_for && renders_gl_on_the_cpu(renderer_)) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
+    }
+    SDL_Surface* surface = nullptr;
+    if (window_ != nullptr && renderer_ == nullptr) {
+        // The picture goes straight onto the window's own surface (the X server's shared-memory
+        // image): one copy a frame, where a software renderer would first copy it into its
+        // texture, and no OpenGL loaded at all.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         surface = SDL_GetWindowSurface(window_);
     }

@@ -25,8 +25,10 @@ AudioOutput::AudioOutput() {
         return;
     }
     initialised_ = true;
+    // The OPL's own rate where the device takes it: then the samples go out as they are, and
+    // whatever resampling the sound system does is its own (a sound server's, in its process).
     SDL_AudioSpec wanted{};
-    wanted.freq = 48000;
+    wanted.freq = pc::kOplSampleRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = 512;
@@ -37,10 +39,12 @@ AudioOutput::AudioOutput() {
         give_up(SDL_GetError());
         return;
     }
-    resampler_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::kOplSampleRate, got.format, got.channels, got.freq);
-    if (resampler_ == nullptr) {
-        give_up(SDL_GetError());
-        return;
+    if (got.freq != pc::kOplSampleRate || got.format != AUDIO_S16SYS || got.channels != 1) {
+        resampler_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::kOplSampleRate, got.format, got.channels, got.freq);
+        if (resampler_ == nullptr) {
+            give_up(SDL_GetError());
+            return;
+        }
     }
     device_bytes_per_second_ = static_cast<uint32_t>(got.freq) * got.channels * (SDL_AUDIO_BITSIZE(got.format) / 8);
     SDL_PauseAudioDevice(device_, 0);
@@ -91,20 +95,28 @@ void AudioOutput::stop() {
         SDL_AudioStreamFlush(resampler_);
         queue({});
     }
+    // The queue runs out on purpose from here.
+    playing_ = false;
 }
 
 void AudioOutput::queue(const std::vector<int16_t>& samples) {
-    if (resampler_ == nullptr || device_ == 0) return;
-    if (!samples.empty()) {
-        SDL_AudioStreamPut(resampler_, samples.data(), static_cast<int>(samples.size() * sizeof(int16_t)));
+    if (device_ == 0) return;
+    const void* bytes = samples.data();
+    int size = static_cast<int>(samples.size() * sizeof(int16_t));
+    if (resampler_ != nullptr) {
+        if (size > 0) SDL_AudioStreamPut(resampler_, bytes, size);
+        const int available = SDL_AudioStreamAvailable(resampler_);
+        if (available <= 0) return;
+        converted_.resize(static_cast<size_t>(available));
+        size = SDL_AudioStreamGet(resampler_, converted_.data(), available);
+        bytes = converted_.data();
     }
-    const int available = SDL_AudioStreamAvailable(resampler_);
-    if (available <= 0) return;
-    converted_.resize(static_cast<size_t>(available));
-    const int got = SDL_AudioStreamGet(resampler_, converted_.data(), available);
-    if (got <= 0) return;
+    if (size <= 0) return;
 
-    if (SDL_GetQueuedAudioSize(device_) > device_bytes_per_second_ * kMaxQueueMs / 1000) {
+    const uint32_t queued = SDL_GetQueuedAudioSize(device_);
+    // The device played everything it had before more came: it played silence in between.
+    if (queued == 0 && playing_) ++underruns_;
+    if (queued > device_bytes_per_second_ * kMaxQueueMs / 1000) {
         // The device fell behind the wall clock (or we ran ahead after a rebase): drop the
         // backlog rather than let the sound lag the picture.
         SDL_ClearQueuedAudio(device_);
@@ -114,7 +126,8 @@ void AudioOutput::queue(const std::vector<int16_t>& samples) {
         const std::vector<uint8_t> silence(device_bytes_per_second_ * kPrimeMs / 1000, 0);
         SDL_QueueAudio(device_, silence.data(), static_cast<uint32_t>(silence.size()));
     }
-    SDL_QueueAudio(device_, converted_.data(), static_cast<uint32_t>(got));
+    SDL_QueueAudio(device_, bytes, static_cast<uint32_t>(size));
+    playing_ = true;
 }
 
 }  // namespace host

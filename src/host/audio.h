@@ -1,5 +1,5 @@
-// The sound device: the OPL's samples through an SDL audio stream, which resamples 49 716 Hz
-// to the device's rate, into a short device queue.
+// The sound device: the OPL's samples into a short device queue, at 49 716 Hz where the device
+// takes that rate, else through an SDL audio stream that resamples them to the device's.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,9 @@ public:
     void play(std::vector<int16_t> samples);  // mono, pc::kOplSampleRate
     // The sound stops here (a pause, a seek) without a click; the next play fades in.
     void stop();
+    // The times the device ran out of sound while playing (and so played silence): more came
+    // only after the queue was empty.
+    uint64_t underruns() const { return underruns_; }
 
 private:
     void give_up(const char* why);
@@ -47,6 +50,8 @@ private:
     uint32_t device_bytes_per_second_ = 0;
     std::vector<uint8_t> converted_;
     Declicker declicker_;
+    bool playing_ = false;  // sound was queued since the device opened or the last stop
+    uint64_t underruns_ = 0;
 };
 
 }  // namespace host

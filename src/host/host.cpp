@@ -34,6 +34,7 @@ int run(const Options& options, const Program& program) {
     argv.push_back(nullptr);
     const int status = machine.run([&] { return program(static_cast<int>(arguments.size()), argv.data()); });
     session.finish();
+    if (options.stats) std::fprintf(stderr, "%s\n", stats_line(session.stats()).c_str());
     return status;
 }
 

@@ -121,6 +121,9 @@ Options parse_options(int argc, const char* const* argv) {
         } else if (name == "--inspector") {
             flag();
             options.inspector = true;
+        } else if (name == "--stats") {
+            flag();
+            options.stats = true;
         } else if (name == "--headless") {
             flag();
             options.headless = true;
@@ -218,6 +221,10 @@ std::string usage() {
         "  --no-adlib               a machine without a sound card\n"
         "  --memory KB              size of the far heap (default 512)\n"
         "  --opl nuked|mame|woody   which OPL2 emulator makes the sound (default nuked)\n"
+        "  --stats                  at the end, one line on standard error: the frames from\n"
+        "                           --start on and their time, frames dropped and audio\n"
+        "                           underruns in a window, CPU time, peak memory, and when\n"
+        "                           the first frame was on screen\n"
         "  --data DIR               where maps/, sprites/ and music/ are (default: the\n"
         "                           current directory if it has maps/, else the data set\n"
         "                           beside the program)\n"

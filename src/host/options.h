@@ -32,6 +32,7 @@ struct Options {
     std::optional<int> scale;          // the window's size in multiples of 640 x 480
     bool fullscreen = false;
     bool inspector = false;            // the inspector beside the picture, in screenshots too
+    bool stats = false;                // one line at the end: frames, time, CPU, memory, drops
     std::optional<uint64_t> frames;   // end after this many frames
     std::vector<ScriptedKey> keys;    // in frame order (stable for equal frames)
     std::vector<Screenshot> screenshots;

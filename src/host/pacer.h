@@ -17,9 +17,15 @@ public:
     // The wall time at which the frame at virtual time `frame_time` is due, given that it is
     // `now`; the caller sleeps until then when it lies ahead.
     Clock::time_point due(pc::Nanos frame_time, Clock::time_point now);
+    // Whether the frame due() last looked at came later than one refresh (the time from the
+    // frame before it) after it was due, so that the display showed the frame before once more
+    // (a frame dropped). The frame the clocks are tied at was due when it came.
+    bool late() const { return late_; }
 
 private:
     bool tied_ = false;
+    bool late_ = false;
+    pc::Nanos last_frame_time_ = 0;
     Clock::time_point wall_base_;
     pc::Nanos virtual_base_ = 0;
 };

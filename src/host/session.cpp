@@ -79,6 +79,23 @@ void Session::finish() {
     }
 }
 
+RunStats Session::stats() const {
+    RunStats stats;
+    stats.frames = frames_started_;
+    if (started_) {
+        stats.wall_seconds = std::chrono::duration<double>(Clock::now() - started_at_).count();
+        stats.cpu_seconds = process_cpu_seconds() - cpu_at_start_;
+    }
+    stats.peak_megabytes = process_peak_megabytes();
+    if (window_) {
+        stats.window = true;
+        stats.dropped_frames = window_->dropped_frames();
+        stats.underruns = speaker_->underruns();
+    }
+    if (first_shown_) stats.first_frame_seconds = std::chrono::duration<double>(*first_shown_ - process_start()).count();
+    return stats;
+}
+
 bool Session::picture_needed(uint64_t frame_number) const {
     if (frame_number < options_.start) return false;
     if (window_ || trace_ || recorder_) return true;
@@ -96,6 +113,10 @@ void Session::hand_over(const pc::Frame& frame) {
         // as in a run from power-on.
         take_audio();
         if (!started_ && frame.number >= options_.start) started_ = true;
+        if (started_ && frames_started_++ == 0) {
+            started_at_ = Clock::now();
+            cpu_at_start_ = process_cpu_seconds();
+        }
         if (started_) write_outputs(frame);
         // The recording's sound begins with the samples the next frame hands over.
         if (recorder_ && frame.number + 1 == options_.start) recorder_->set_origin(frame.time);
@@ -334,6 +355,7 @@ void Session::present(const pc::Frame& frame) {
     const Image* panel = seeking_without_picture ? nullptr : panel_for(frame);
     if (!drawn_over) {
         window_->show(frame.pixels, frame.width, frame.height, panel);
+        if (!first_shown_ && frame.pixels != nullptr) first_shown_ = Clock::now();
         return;
     }
     // Drawn over a copy: the frame's own pixels are the machine's.
@@ -355,6 +377,7 @@ void Session::present(const pc::Frame& frame) {
     }
     if (help_) draw_host_keys(screen_);
     window_->show(screen_.pixels.data(), screen_.width, screen_.height, panel);
+    if (!first_shown_ && frame.pixels != nullptr) first_shown_ = Clock::now();
 }
 
 }  // namespace host

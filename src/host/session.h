@@ -16,6 +16,7 @@
 #include "host/inspector.h"
 #include "host/options.h"
 #include "host/recorder.h"
+#include "host/run_stats.h"
 #include "host/trace.h"
 #include "host/wav_writer.h"
 #include "host/window.h"
@@ -36,6 +37,8 @@ public:
     // After the program has ended: the last samples, then every file closed and checked;
     // throws std::runtime_error with the one line to show when an output failed.
     void finish();
+    // How the run went from its first frame at or after --start until now.
+    RunStats stats() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -88,6 +91,10 @@ private:
     std::optional<std::string> failure_;
 
     bool started_ = false;  // a frame at or after --start has been handed over
+    uint64_t frames_started_ = 0;
+    Clock::time_point started_at_;
+    double cpu_at_start_ = 0;
+    std::optional<Clock::time_point> first_shown_;
     std::optional<Seek> seek_;
     bool paused_ = false;
     bool step_ = false;  // F6: run one frame, then hold again

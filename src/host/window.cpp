@@ -308,6 +308,7 @@ void Window::show_on_surface(const uint32_t* pixels, int width, int height, cons
 
 void Window::pace(pc::Nanos frame_time) {
     const Pacer::Clock::time_point due = pacer_.due(frame_time, Pacer::Clock::now());
+    if (pacer_.late()) ++dropped_frames_;
     std::this_thread::sleep_until(due);
 }
 

@@ -57,6 +57,8 @@ public:
     void pace(pc::Nanos frame_time);
     // The next frame is due at once and the clocks are tied anew there (after a pause or a seek).
     void untie_clock() { pacer_ = Pacer(); }
+    // The frames that came more than one refresh after they were due (see Pacer::late).
+    uint64_t dropped_frames() const { return dropped_frames_; }
 
 private:
     void toggle_fullscreen();
@@ -73,6 +75,7 @@ private:
     int panel_texture_width_ = 0, panel_texture_height_ = 0;
     bool panel_ = false;
     Pacer pacer_;
+    uint64_t dropped_frames_ = 0;
 };
 
 // Where a picture goes in a window of `width` x `height`: the largest centred 4:3 area, cut

@@ -62,6 +62,13 @@ TEST(OptionsTest, WatchingOptions) {
     EXPECT_TRUE(parse({"--fullscreen"}).fullscreen);
     EXPECT_TRUE(parse({"--version"}).version);
     EXPECT_EQ(parse({}).start, 0u);
+    EXPECT_TRUE(parse({"--stats"}).stats);
+    EXPECT_FALSE(parse({}).stats);
+}
+
+TEST(OptionsTest, OnlyAHeadlessRunRendersTheSoundOnAThreadOfItsOwn) {
+    EXPECT_TRUE(parse({"--headless"}).machine.sound_thread);
+    EXPECT_FALSE(parse({}).machine.sound_thread) << "a window renders each frame's sound as it needs it";
 }
 
 TEST(OptionsTest, OplCoresByName) {
@@ -136,6 +143,7 @@ TEST(OptionsTest, MalformedCommandLinesAreUsageErrors) {
         {"--headless", "--scale", "2"},               // no window to scale
         {"--headless", "--fullscreen"},
         {"--inspector=on"},
+        {"--stats=yes"},
     };
     for (const auto& arguments : cases) {
         std::string shown;
@@ -163,7 +171,7 @@ TEST(OptionsTest, HelpPrintsUsageAndSucceeds) {
     EXPECT_EQ(result.out.rfind("usage: zobravine [OPTIONS] [SCENE]", 0), 0u);
     for (const char* option : {"--headless", "--frames", "--keys", "--screenshot", "--record", "--wav", "--trace",
                                "--no-adlib", "--memory", "--data", "--opl", "--help", "--start", "--scale",
-                               "--fullscreen", "--inspector", "--version"}) {
+                               "--fullscreen", "--inspector", "--stats", "--version"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
     // Every scene by the number the command line takes, and every host key.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,24 @@ TEST_F(WindowTest, AWindowedRunPacesToTheClockAndShowsWhatAHeadlessRunShows) {
     EXPECT_EQ(shown.width, 640);
     EXPECT_TRUE(shown.pixels == host_test::read_png(dir / "h.png").pixels);
     EXPECT_TRUE(host_test::read_file(dir / "w.jsonl") == host_test::read_file(dir / "h.jsonl"));
+}
+
+TEST_F(WindowTest, StatsSayHowTheRunWentInOneLineAtTheEnd) {
+    const ProcessResult window = run_process({kProgram, "--frames", "60", "--stats"}, "", environment);
+    ASSERT_EQ(window.status, 0) << window.err;
+    const std::vector<std::string> lines = host_test::lines_of(window.err);
+    ASSERT_FALSE(lines.empty());
+    const std::regex shown(
+        R"(zobravine: 60 frames in [0-9.]+ s \([0-9.]+ a second\), [0-9]+ dropped, [0-9]+ audio underruns; )"
+        R"(CPU [0-9.]+ s \([0-9.]+% of one core\); peak memory [0-9.]+ MB; first frame on screen after [0-9]+ ms)");
+    EXPECT_TRUE(std::regex_match(lines.back(), shown)) << lines.back();
+
+    const ProcessResult headless = run_process({kProgram, "--headless", "--frames", "60", "--stats"});
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    const std::regex counted(
+        R"(zobravine: 60 frames in [0-9.]+ s \([0-9.]+ a second\); CPU [0-9.]+ s \([0-9.]+% of one core\); )"
+        R"(peak memory [0-9.]+ MB)");
+    EXPECT_TRUE(std::regex_match(host_test::lines_of(headless.err).back(), counted)) << headless.err;
 }
 
 TEST(WindowlessTest, NoDisplayIsOneLineAndStatusOne) {

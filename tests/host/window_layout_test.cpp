@@ -85,6 +85,36 @@ TEST(PacerTest, FramesAreDueAtTheirVirtualTimeFromTheFirstHandOver) {
     EXPECT_EQ(pacer.due(55'100'000, start + 101ms), start + 50100us);
 }
 
+TEST(PacerTest, AFrameMoreThanOneRefreshLateIsDropped) {
+    host::Pacer pacer;
+    const auto start = host::Pacer::Clock::now();
+    pacer.due(0, start);
+    EXPECT_FALSE(pacer.late()) << "the clocks are tied at the first frame";
+    struct Case {
+        pc::Nanos frame_time;
+        std::chrono::microseconds came;  // after start
+        bool late;
+    };
+    // Mode X frames 16.7 ms apart, then a 14.3 ms frame of text mode.
+    const Case cases[] = {
+        {16'700'000, 10ms, false},       // early
+        {33'400'000, 50'000us, false},   // 16.6 ms late, within one refresh
+        {50'100'000, 66'900us, true},    // 16.8 ms late
+        {64'400'000, 78'800us, true},    // 14.4 ms late: the text frame's refresh is 14.3 ms
+        {78'700'000, 78'800us, false},   // on time again
+    };
+    for (const Case& c : cases) {
+        pacer.due(c.frame_time, start + c.came);
+        EXPECT_EQ(pacer.late(), c.late) << "frame at " << c.frame_time;
+    }
+    // Behind by more than kMaxLag: late, and the clocks are tied anew at it.
+    const auto after_a_load = start + 2s;
+    EXPECT_EQ(pacer.due(95'400'000, after_a_load), after_a_load);
+    EXPECT_TRUE(pacer.late());
+    pacer.due(112'100'000, after_a_load + 16ms);
+    EXPECT_FALSE(pacer.late());
+}
+
 TEST(PacerTest, FarBehindTiesTheClocksAnew) {
     host::Pacer pacer;
     const auto start = host::Pacer::Clock::now();

@@ -350,6 +350,7 @@ void Vga::write_port(uint16_t port, uint8_t value) {
         break;
     case 0x3C6:
         dac_pixel_mask_ = value;
+        dac_colours_dirty_ = true;
         break;
     case 0x3C7:
         dac_read_index_ = value;
@@ -536,6 +537,10 @@ void Vga::refresh_dac_colours() {
         }
         dac_colours_[entry] = rgb;
     }
+    for (int pixel = 0; pixel < 256; ++pixel) {
+        const uint64_t rgb = dac_colours_[pixel & dac_pixel_mask_];
+        dac_dot_pairs_[pixel] = rgb | rgb << 32;
+    }
     dac_colours_dirty_ = false;
 }
 
@@ -605,29 +610,39 @@ void Vga::advance_row_counters(int line) {
 void Vga::render_256_colour_line(uint32_t* out, bool unpanned) {
     // Each character clock fetches one byte from each plane: four pixels, two dots each. The
     // pixel panning counts half pixels here; byte panning (CRTC 0x08 bits 5-6) whole fetches.
-    const int shift = unpanned ? 0 : (attr_[0x13] & 7) >> 1;
+    const int skip = unpanned ? 0 : (attr_[0x13] & 7) >> 1;
     uint16_t character = static_cast<uint16_t>(row_address_ + (unpanned ? 0 : (crtc_[0x08] >> 5) & 3));
     const uint8_t mask = dac_pixel_mask_;
+    const uint8_t* plane0 = planes_[0].data();
+    const uint8_t* plane1 = planes_[1].data();
+    const uint8_t* plane2 = planes_[2].data();
+    const uint8_t* plane3 = planes_[3].data();
     int x = 0;
-    int skip = shift;
-    while (x < native_width_) {
-        const uint16_t address = memory_address(character++);
-        if (skip == 0 && x + 8 <= native_width_) {
-            for (int k = 0; k < 4; ++k) {
-                const uint32_t rgb = dac_colours_[planes_[k][address] & mask];
-                out[x] = rgb;
-                out[x + 1] = rgb;
-                x += 2;
-            }
-            continue;
-        }
-        for (int k = skip; k < 4 && x < native_width_; ++k) {
+    // The pixels of planes `first` to 3 at `address`, as far as the line goes.
+    const auto fetch_part = [&](uint16_t address, int first) {
+        for (int k = first; k < 4 && x < native_width_; ++k) {
             const uint32_t rgb = dac_colours_[planes_[k][address] & mask];
             out[x++] = rgb;
             if (x < native_width_) out[x++] = rgb;
         }
-        skip = 0;
+    };
+    if (skip != 0) fetch_part(memory_address(character++), skip);
+    // The whole fetches, the picture's whole cost: each pixel's two dots in one store.
+    const uint64_t* dots = dac_dot_pairs_.data();
+    const auto fetch = [&](uint16_t address) {
+        const uint64_t pairs[4] = {dots[plane0[address]], dots[plane1[address]], dots[plane2[address]],
+                                   dots[plane3[address]]};
+        std::memcpy(out + x, pairs, sizeof pairs);
+        x += 8;
+    };
+    const int whole = (native_width_ - x) / 8;
+    if (!(crtc_[0x14] & 0x40) && (crtc_[0x17] & 0x40)) {
+        // Byte addressing, as in mode X and mode 13h.
+        for (int i = 0; i < whole; ++i) fetch(character++);
+    } else {
+        for (int i = 0; i < whole; ++i) fetch(memory_address(character++));
     }
+    if (x < native_width_) fetch_part(memory_address(character), 0);
 }
 
 void Vga::render_16_colour_line(uint32_t* out, bool unpanned) {

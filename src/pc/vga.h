@@ -148,6 +148,9 @@ private:
     bool dac_colours_dirty_ = true;
     std::bitset<256> dac_written_;
     std::array<uint32_t, 256> dac_colours_{};  // 0x00RRGGBB, the 6-bit values widened
+    // What a 256-colour pixel value shows through the pixel mask: the colour on both of its
+    // dots, in the order they lie in the picture.
+    std::array<uint64_t, 256> dac_dot_pairs_{};
 
     // Raster. The top of the current frame (line 0, dot 0) lies at top_ns_ + top_rem_ / clock ns.
     Timing timing_;

@@ -24,6 +24,9 @@ constexpr auto kSeekReportEvery = 250ms;
 constexpr auto kSeekPumpEvery = 100ms;
 // While paused, the window takes its events this often.
 constexpr auto kPausedPoll = 15ms;
+// The monitor's picture in the 256-colour modes: what the window is most of the time.
+constexpr int kPictureWidth = 640;
+constexpr int kPictureHeight = 480;
 
 double seconds_since(std::chrono::steady_clock::time_point then) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - then).count();
@@ -49,6 +52,8 @@ Session::Session(const Options& options, pc::Machine& machine) : options_(option
     machine.set_picture_wanted(picture_needed(0));
     machine.set_frame_listener([this](const pc::Frame& frame) { hand_over(frame); });
 }
+
+Session::~Session() { machine_.vga().scan_into(nullptr, 0, 0); }
 
 void Session::finish() {
     if (seek_ && seek_->reported) std::fputc('\n', stderr);
@@ -131,7 +136,11 @@ void Session::hand_over(const pc::Frame& frame) {
             if (window_) window_->untie_clock();
         }
         if (window_) {
-            in_window(frame);
+            shown_ = frame;
+            in_window(shown_);
+            // The next picture of the window's size is scanned out onto the window itself.
+            machine_.vga().scan_into(window_->picture_memory(kPictureWidth, kPictureHeight), kPictureWidth,
+                                     kPictureHeight);
         } else if (seek_) {
             report_seek(frame, false);
         }
@@ -265,6 +274,7 @@ void Session::while_seeking(const pc::Frame& frame) {
         machine_.request_stop();
         return;
     }
+    if (input.resized || !input.host_keys.empty()) hold_pixels();
     for (const PcKey key : input.pc_keys) machine_.keyboard().press(key.ascii, key.scan);
     // Any host key stops a scene seek where it is, Pause pausing there; a --start seek runs to
     // its frame.
@@ -278,12 +288,19 @@ void Session::while_seeking(const pc::Frame& frame) {
     if (paused_) hold_paused(frame);
 }
 
+void Session::hold_pixels() {
+    if (shown_.pixels == nullptr || shown_.pixels != window_->picture_memory_given()) return;
+    held_pixels_.assign(shown_.pixels, shown_.pixels + static_cast<size_t>(shown_.width) * shown_.height);
+    shown_.pixels = held_pixels_.data();
+}
+
 bool Session::take_input(const pc::Frame& frame) {
     const WindowInput input = window_->pump();
     if (input.closed) {
         machine_.request_stop();
         return false;
     }
+    if (input.resized || !input.host_keys.empty() || paused_) hold_pixels();
     for (const PcKey key : input.pc_keys) machine_.keyboard().press(key.ascii, key.scan);
     for (const HostKey key : input.host_keys) on_host_key(key, frame);
     return true;

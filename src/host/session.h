@@ -34,6 +34,10 @@ public:
     // Opens every output (throws std::runtime_error when one cannot be made) and becomes the
     // machine's frame listener.
     Session(const Options& options, pc::Machine& machine);
+    // The machine scans into its own memory again: the window's goes with the session.
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
     // After the program has ended: the last samples, then every file closed and checked;
     // throws std::runtime_error with the one line to show when an output failed.
     void finish();
@@ -69,6 +73,10 @@ private:
     std::string seek_text(const pc::Frame& frame) const;
 
     void in_window(const pc::Frame& frame);
+    // The frame's pixels, when they lie in the window's own surface, copied out before anything
+    // else may happen in this hand-over (a resize makes the window a new surface and frees the
+    // old one, a pause shows the frame again).
+    void hold_pixels();
     void while_seeking(const pc::Frame& frame);
     // Handles what came in; false once the window is closed.
     bool take_input(const pc::Frame& frame);
@@ -105,6 +113,10 @@ private:
     Image panel_;
     std::optional<std::pair<uint64_t, PlaneView>> panel_drawn_;  // the frame and view in panel_
     Image screen_;  // the picture with what the host draws over it
+    // The frame being handed over in a window, as the window code sees it: its pixels move into
+    // held_pixels_ when they must outlive the window's surface.
+    pc::Frame shown_;
+    std::vector<uint32_t> held_pixels_;
 };
 
 }  // namespace host

@@ -194,10 +194,13 @@ WindowInput Window::pump() {
             input.closed = true;
         } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
             input.closed = true;
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            input.resized = true;
         } else if (event.type == SDL_KEYDOWN) {
             const SDL_Keysym& key = event.key.keysym;
             if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
                 if (!event.key.repeat) toggle_fullscreen();
+                input.resized = true;
             } else if (const std::optional<HostKey> host = host_key(event.key)) {
                 if (!event.key.repeat || *host == HostKey::Step) input.host_keys.push_back(*host);
             } else if (const std::optional<PcKey> pc = pc_key(key)) {
@@ -293,10 +296,28 @@ void blit_onto(SDL_Surface* screen, const uint32_t* pixels, int width, int heigh
 
 }  // namespace
 
+uint32_t* Window::picture_memory(int width, int height) {
+    given_ = nullptr;
+    if (renderer_ != nullptr || panel_) return nullptr;
+    // Asked again every frame: a resize or the full-screen toggle makes a new one.
+    SDL_Surface* screen = SDL_GetWindowSurface(window_);
+    if (screen == nullptr || screen->w != width || screen->h != height || screen->pitch != width * 4 ||
+        screen->format->format != SDL_PIXELFORMAT_RGB888) {
+        return nullptr;
+    }
+    given_ = static_cast<uint32_t*>(screen->pixels);
+    return given_;
+}
+
 void Window::show_on_surface(const uint32_t* pixels, int width, int height, const Image* panel) {
     // Asked again every frame: a resize or the full-screen toggle makes a new one.
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (screen == nullptr) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
+    if (pixels == screen->pixels && !panel) {
+        // Drawn where it is shown.
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
     const PanelLayout layout = panel ? panel_layout(screen->w, screen->h) : PanelLayout{fit_viewport(screen->w, screen->h), {}};
     if (panel || layout.picture.width != screen->w || layout.picture.height != screen->h) {
         SDL_FillRect(screen, nullptr, 0);

@@ -25,6 +25,7 @@ struct WindowInput {
     std::vector<PcKey> pc_keys;
     std::vector<HostKey> host_keys;
     bool closed = false;
+    bool resized = false;  // the window changed its size or went to or from full screen
 };
 
 struct WindowSettings {
@@ -50,6 +51,12 @@ public:
     WindowInput pump();
     // The picture (`width` x `height`, 0x00RRGGBB) and, when given, the inspector's panel beside it.
     void show(const uint32_t* pixels, int width, int height, const Image* panel);
+    // Memory a picture of `width` x `height` can be drawn into so that show() has nothing to
+    // copy: the window's own surface, when it has exactly that size and pixel format and no
+    // panel beside it; else null. Valid until the next call of show() or of this.
+    uint32_t* picture_memory(int width, int height);
+    // What picture_memory() gave last (null when it gave none).
+    const uint32_t* picture_memory_given() const { return given_; }
     // The panel comes or goes: the window widens or narrows by it, the picture keeping its place
     // and scale (in full screen the picture makes room instead).
     void set_panel(bool shown);
@@ -74,6 +81,7 @@ private:
     SDL_Texture* panel_texture_ = nullptr;
     int panel_texture_width_ = 0, panel_texture_height_ = 0;
     bool panel_ = false;
+    uint32_t* given_ = nullptr;
     Pacer pacer_;
     uint64_t dropped_frames_ = 0;
 };

@@ -54,6 +54,12 @@ uint8_t* Vga::plane(int k) {
 
 const uint8_t* Vga::dac() const { return dac_.data(); }
 
+void Vga::scan_into(uint32_t* pixels, int width, int height) {
+    target_ = pixels;
+    target_width_ = width;
+    target_height_ = height;
+}
+
 bool Vga::text_mode() const { return (attr_[0x10] & kAttrGraphics) == 0; }
 
 // ---------------------------------------------------------------------------------------------
@@ -504,9 +510,14 @@ void Vga::cpu_write(uint16_t offset, uint8_t value) {
 void Vga::start_scan() {
     native_width_ = timing_.display_dots;
     native_height_ = timing_.display_lines;
-    // Every line of the display is scanned again, so a picture of the same size is reused.
-    const size_t size = static_cast<size_t>(native_width_) * native_height_;
-    if (native_.size() != size) native_.assign(size, 0);
+    if (target_ != nullptr && target_width_ == native_width_ && target_height_ == native_height_) {
+        scan_ = target_;
+    } else {
+        // Every line of the display is scanned again, so a picture of the same size is reused.
+        const size_t size = static_cast<size_t>(native_width_) * native_height_;
+        if (native_.size() != size) native_.assign(size, 0);
+        scan_ = native_.data();
+    }
     row_address_ = top_start_;
     row_scan_ = crtc_[0x08] & 0x1F;  // preset row scan
     second_scan_ = false;
@@ -555,7 +566,7 @@ uint32_t Vga::attribute_colour(uint8_t pixel) const {
 
 void Vga::render_line(int line) {
     if (line >= native_height_) return;
-    uint32_t* out = &native_[static_cast<size_t>(line) * native_width_];
+    uint32_t* out = scan_ + static_cast<size_t>(line) * native_width_;
     const bool unpanned = below_split_ && (attr_[0x10] & kAttrPanBelowSplitOff);
     // A graphics line shows the same as the line above it when it fetches the same row with
     // nothing changed in between (the maximum scan line repeats each row): copy it.
@@ -712,11 +723,11 @@ void Vga::render_text_line(uint32_t* out, bool unpanned) {
 const uint32_t* Vga::finished_picture(int width, int height) {
     // The monitor shows the native raster (dots x scan lines) on its fixed picture: mode X's
     // 640 x 480 and text's 720 x 400 fill it exactly, other geometries are stretched.
-    if (native_width_ == width && native_height_ == height) return native_.data();
+    if (native_width_ == width && native_height_ == height) return scan_;
     picture_.assign(static_cast<size_t>(width) * height, 0u);
     if (native_width_ == 0 || native_height_ == 0) return picture_.data();
     for (int y = 0; y < height; ++y) {
-        const uint32_t* from = &native_[static_cast<size_t>(y * native_height_ / height) * native_width_];
+        const uint32_t* from = scan_ + static_cast<size_t>(y * native_height_ / height) * native_width_;
         uint32_t* to = &picture_[static_cast<size_t>(y) * width];
         for (int x = 0; x < width; ++x) to[x] = from[x * native_width_ / width];
     }

@@ -38,6 +38,11 @@ public:
     // INT 10h AH = 0: loads the whole register set of mode 0x03 or 0x13, clears video memory.
     void set_bios_mode(uint8_t mode);
     bool text_mode() const;
+    // Frames whose picture is `width` x `height` are scanned straight into `pixels` (memory of
+    // the host's, such as a window's own surface) instead of the VGA's buffer, from the next
+    // frame's top on; null gives the VGA its own buffer again. The memory must stay until the
+    // frame after is handed over or another is given.
+    void scan_into(uint32_t* pixels, int width, int height);
     // Direct access to plane k (0-3), 65536 bytes: the BIOS teletype writes text cells here.
     uint8_t* plane(int k);
     const uint8_t* dac() const;  // 768 bytes, 6-bit
@@ -193,7 +198,11 @@ private:
     bool last_unpanned_ = false;
     int native_width_ = 0;
     int native_height_ = 0;
+    uint32_t* scan_ = nullptr;  // where this frame's lines go: native_ or the host's memory
     std::vector<uint32_t> native_;
+    uint32_t* target_ = nullptr;  // the host's memory for pictures of its size (scan_into)
+    int target_width_ = 0;
+    int target_height_ = 0;
     std::vector<uint32_t> picture_;
 };
 

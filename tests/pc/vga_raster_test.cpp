@@ -33,12 +33,13 @@ protected:
         int width;
         int height;
         bool has_pixels;
+        const uint32_t* pixels;
     };
 
     RasterTest() {
         machine.set_frame_listener([this](const pc::Frame& f) {
             frames.push_back({f.number, f.time, f.graphics, f.start, f.pan, f.line_compare, f.max_scan, f.width,
-                              f.height, f.pixels != nullptr});
+                              f.height, f.pixels != nullptr, f.pixels});
             if (f.pixels) picture.assign(f.pixels, f.pixels + static_cast<size_t>(f.width) * f.height);
         });
     }
@@ -285,6 +286,31 @@ TEST_F(RasterTest, StartAddressFromTheDisplayPeriodAndPanFromTheRetraceShowOnThe
     EXPECT_EQ(frame(before).pan, 0);
     EXPECT_EQ(frame(before + 1).start, kPlayPage + 1);
     EXPECT_EQ(frame(before + 1).pan, 2);
+    expect_picture([&](int x, int y) { return expected_mode_x(x, y, kPlayPage + 1, 1, 1, 0x3FF, false); });
+}
+
+TEST_F(RasterTest, PicturesOfTheHostsSizeAreScannedIntoItsMemoryOthersIntoTheVgasOwn) {
+    set_mode_x();
+    fill_distinct_dac_and_pattern();
+    set_start(kPlayPage + 1);
+    wait_retrace();
+    set_pan(2);
+    std::vector<uint32_t> window(640 * 480, 0xDEAD);
+    std::vector<uint32_t> other(640 * 400, 0xDEAD);
+    vga().scan_into(window.data(), 640, 480);
+    run_to_frame(frames.back().number + 2);
+    EXPECT_EQ(frames.back().pixels, window.data());
+    expect_picture([&](int x, int y) { return expected_mode_x(x, y, kPlayPage + 1, 1, 1, 0x3FF, false); });
+
+    vga().scan_into(other.data(), 640, 400);
+    run_to_frame(frames.back().number + 2);
+    EXPECT_NE(frames.back().pixels, other.data()) << "a picture of another size";
+    EXPECT_TRUE(std::all_of(other.begin(), other.end(), [](uint32_t p) { return p == 0xDEAD; }));
+    expect_picture([&](int x, int y) { return expected_mode_x(x, y, kPlayPage + 1, 1, 1, 0x3FF, false); });
+
+    vga().scan_into(nullptr, 0, 0);
+    run_to_frame(frames.back().number + 2);
+    EXPECT_NE(frames.back().pixels, window.data());
     expect_picture([&](int x, int y) { return expected_mode_x(x, y, kPlayPage + 1, 1, 1, 0x3FF, false); });
 }
 

@@ -37,12 +37,7 @@ void draw_cog3d_frame(uint16_t frame_offset) {
 
 void cycle_palette_cog3d() {
     outp(kDacWriteIndex, 0);
-    for (uint16_t i = 0; i < kCogShades; ++i) {
-        const uint8_t level = cog3d_shades[cycle_pos + i];
-        outp(kDacData, level);
-        outp(kDacData, level);
-        outp(kDacData, level);
-    }
+    write_dac_greys(cog3d_shades + cycle_pos, kCogShades);
     cycle_pos = static_cast<uint16_t>(cycle_pos + kCogShades);
     if (cycle_pos == kCogShadesBytes) cycle_pos = 0;
 }

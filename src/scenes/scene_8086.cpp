@@ -32,10 +32,7 @@ enum Phase : uint16_t { kRest = 0, kApproach = 1, kPath = 2, kReturn = 3, kDone 
 // Video row of the view's top.
 int16_t view_row() { return static_cast<int16_t>(scroll_y + kScreenRows); }
 
-void write_gradient(uint16_t first, uint16_t count) {
-    const uint8_t* colour = gradient_8086 + 3 * first;
-    for (uint16_t c = 0; c < 3 * count; ++c) outp(kDacData, colour[c]);
-}
+void write_gradient(uint16_t first, uint16_t count) { write_dac(gradient_8086 + 3 * first, 3 * count); }
 
 void approach() {
     rotate_gradient_8086();

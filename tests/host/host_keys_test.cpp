@@ -41,20 +41,31 @@ TEST_F(HostKeysTest, PauseHoldsTheFrameForASecondAndF6StepsOneFrameAtATime) {
     host_test::Process window({kProgram, "--frames", std::to_string(kFrames), "--trace", trace, "--wav", dir / "w.wav"},
                               dir.path().string(), environment);
     host_test::wait_until([&] { return whole_lines(trace) >= 30; });
+    // A key takes effect at the next frame hand-over, however busy the host: wait for the count
+    // to settle (or to reach what a step gives) before holding it to a wall second.
+    const auto settled = [&] {
+        size_t before = whole_lines(trace);
+        for (int tries = 0; tries < 50; ++tries) {
+            std::this_thread::sleep_for(200ms);
+            const size_t now = whole_lines(trace);
+            if (now == before) return now;
+            before = now;
+        }
+        return before;
+    };
     press("Pause");
-    std::this_thread::sleep_for(300ms);
-    paused = whole_lines(trace);
+    paused = settled();
     std::this_thread::sleep_for(1s);
     a_second_later = whole_lines(trace);
     press("F6");
-    std::this_thread::sleep_for(300ms);
-    one_step = whole_lines(trace);
+    host_test::wait_until([&] { return whole_lines(trace) > paused; }, 10s);
+    one_step = settled();
     press("F6");
-    std::this_thread::sleep_for(300ms);
-    two_steps = whole_lines(trace);
+    host_test::wait_until([&] { return whole_lines(trace) > one_step; }, 10s);
+    two_steps = settled();
     // The other host keys, while paused and running: the program sees none of them.
     for (const char* key : {"F1", "F9", "F10", "F12", "F1", "F9", "Pause", "F12"}) press(key);
-    std::this_thread::sleep_for(300ms);
+    host_test::wait_until([&] { return whole_lines(trace) > two_steps + 5; }, 10s);
     resumed = whole_lines(trace);
     // It ends by itself at the frame limit.
     const ProcessResult run = window.wait();

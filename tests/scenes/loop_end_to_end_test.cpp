@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,15 +111,9 @@ TEST_F(LoopEndToEndTest, EveryStateShowsItsFramesInBothPasses) {
         EXPECT_EQ(at(run.first + run.frames - 1).line_compare, credits ? 480 : 0);
     }
     EXPECT_EQ(runs.back().state, 2);
-}
-
-// Two scan lines a pixel row everywhere but in the rotozoom's zoom: its loader stretches the
-// closed window to eight in 25 retraces, its runner keeps eight, the chip's loader brings two back.
-TEST_F(LoopEndToEndTest, ZoomsOnlyAroundTheRotozoom) {
-    ASSERT_EQ(trace->size(), kTraceRecords);
-    const std::vector<long long> starts = pass_starts();
-    ASSERT_EQ(starts.size(), 3u);
-    for (const StateRun& run : state_runs(*trace, starts[0])) {
+    // Two scan lines a pixel row but around the rotozoom: its loader stretches the closed window
+    // to eight in 25 retraces, its runner keeps eight, the chip's loader brings two back.
+    for (const StateRun& run : runs) {
         for (long long k = 0; k < run.frames; ++k) {
             const long long zoom_in = std::min(7LL, 1 + k / 4), zoom_out = std::max(1LL, 7 - k / 4);
             const long long want = run.state == 19 ? zoom_in : run.state == 20 ? 7 : run.state == 21 ? zoom_out : 1;
@@ -178,7 +173,7 @@ Differences carried_over(const TraceRecord& first_pass) {
     return {};
 }
 
-TEST_F(LoopEndToEndTest, TheSecondPassShowsTheFirstFrameForFrameButWhatItCarriesOver) {
+TEST_F(LoopEndToEndTest, EachPassShowsThePassBeforeFrameForFrameButWhatItCarriesOver) {
     ASSERT_EQ(trace->size(), kTraceRecords);
     const std::vector<long long> starts = pass_starts();
     ASSERT_EQ(starts.size(), 3u);
@@ -200,18 +195,12 @@ TEST_F(LoopEndToEndTest, TheSecondPassShowsTheFirstFrameForFrameButWhatItCarries
     }
     EXPECT_EQ(lisa_frames, 663);
     EXPECT_EQ(parallax_frames, 630) << "calls 2 and 3 of every four, of 1262";
-}
-
-// What the 8086 scene shows otherwise after the intro comes from the intro: after the second
-// restart it starts exactly as after the first, its first frame and opening window included.
-TEST_F(LoopEndToEndTest, TheThirdPassStartsAsTheSecond) {
-    ASSERT_EQ(trace->size(), kTraceRecords);
-    const std::vector<long long> starts = pass_starts();
-    ASSERT_EQ(starts.size(), 3u);
+    // What the 8086 scene shows otherwise after the intro comes from the intro: after the second
+    // restart it starts exactly as after the first, its first frame and opening window included.
     ASSERT_LE(size_t(starts[2] + kThirdPassFrames), trace->size());
     for (long long k = 0; k < kThirdPassFrames; ++k) {
         const std::set<Field> found = differing(at(starts[1] + k), at(starts[2] + k));
-        EXPECT_TRUE(found.empty()) << "frame " << k << " differs in " << names(found);
+        EXPECT_TRUE(found.empty()) << "third pass frame " << k << " differs in " << names(found);
     }
 }
 

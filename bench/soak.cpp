@@ -29,10 +29,11 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("%d whole loops, %s\n", loops, adlib ? "with the card (Nuked OPL)" : "without the card");
-    std::printf("%6s %8s %16s %14s %10s %9s\n", "entry", "frame", "heap free (B)", "peak RSS (kB)", "RSS (kB)", "seconds");
+    std::printf("%6s %8s %16s %14s %10s %9s\n", "entry", "frame", "heap free (B)", "peak RSS (kB)", "RSS (kB)",
+                "seconds");
     const auto entries = whole_loops::run(adlib, loops, [](const whole_loops::LoopEntry& e) {
-        std::printf("%6d %8llu %16zu %14ld %10ld %9.2f\n", e.loop, static_cast<unsigned long long>(e.frame), e.heap_free,
-                    e.peak_rss_kb, e.rss_kb, e.seconds);
+        std::printf("%6d %8llu %16zu %14ld %10ld %9.2f\n", e.loop, static_cast<unsigned long long>(e.frame),
+                    e.heap_free, e.peak_rss_kb, e.rss_kb, e.seconds);
         std::fflush(stdout);
     });
     bool same_heap = true;

@@ -19,7 +19,9 @@ unsigned size_shift(uint8_t frame_size) { return frame_size == 8 ? 3 : frame_siz
 // read or write past tile_sheet_buffer.
 const char* sheet_fault(const SpriteSlot& s, uint8_t frame_size) {
     if (frame_size != 8 && frame_size != 16 && frame_size != 32) return "frame size is not 8, 16 or 32";
-    if (s.width % frame_size != 0 || s.height % frame_size != 0) return "sheet size is not a multiple of the frame size";
+    if (s.width % frame_size != 0 || s.height % frame_size != 0) {
+        return "sheet size is not a multiple of the frame size";
+    }
     if (s.width >= kSheetLimit || s.height >= kSheetLimit) return "sheet is 256 pixels or more a side";
     if (unsigned(s.width) * s.height > kSheetPixelLimit) return "sheet has more than 32768 pixels";
     const unsigned shift = size_shift(frame_size);

@@ -30,7 +30,6 @@ constexpr uint16_t kColumnsAfterLoad = 21;
 constexpr uint16_t kTileSize = 16;
 constexpr uint16_t kPlayPageLine = 240;
 constexpr uint16_t k8086FirstMapRow = 15;
-constexpr int kSlotCount = 256;
 constexpr char kDataEndTag[] = "</data>";
 static_assert(sizeof kDataEndTag == 8, "the end tag is scanned as 7 characters");
 
@@ -74,8 +73,10 @@ void read_cells(DataFile& file) {
             file.fail("has a cell value that cannot be read");
         }
         // The file ends right after the digits: they may be what is left of a longer value.
-        if (std::feof(file.stream())) file.fail(i + 1 < count ? "ends before its last cell" : "ends before the end of its data");
-        if (value < 0 || value > kSlotCount || (value != 0 && !tile_slot_holds_tile(static_cast<uint8_t>(value - 1)))) {
+        if (std::feof(file.stream())) {
+            file.fail(i + 1 < count ? "ends before its last cell" : "ends before the end of its data");
+        }
+        if (value < 0 || value > kTileSlots || (value != 0 && !tile_slot_holds_tile(static_cast<uint8_t>(value - 1)))) {
             file.fail("has a cell past its tile sheet");
         }
         map_cells[i] = static_cast<uint8_t>(static_cast<unsigned>(value) - 1u);

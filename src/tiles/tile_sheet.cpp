@@ -22,7 +22,6 @@ constexpr uint16_t kCreditsLoaderState = 27;
 constexpr uint16_t kWholeSheetTileLimit = 240;  // 61440 bytes: the largest sheet read whole
 constexpr uint16_t kWindowTileRows = 2;         // the bottom 32 lines of the window sheet
 constexpr uint32_t kBufferPixels = 65536;
-constexpr uint16_t kSlotCount = 256;
 constexpr uint8_t kMapMaskIndex = 0x02;
 
 uint16_t first_cycle_position() {
@@ -78,7 +77,7 @@ void load_tile_sheet(const char* name, uint8_t window_flag) {
     if (window_flag) {
         // The window's two tile rows go to slots 224 and up, which hold 16 tiles a row; they are
         // the picture's bottom 32 lines.
-        if (kWindowFirstSlot + kWindowTileRows * columns > kSlotCount) {
+        if (kWindowFirstSlot + kWindowTileRows * columns > kTileSlots) {
             file.fail("is wider than the 256 pixels of the window tile slots");
         }
         if (image_height >> 4 < kWindowTileRows) file.fail("is shorter than the window's two rows of tiles");
@@ -87,8 +86,9 @@ void load_tile_sheet(const char* name, uint8_t window_flag) {
 
     const uint16_t tiles = mul16(columns, image_height >> 4);
     // Past 240 tiles 65535 bytes are read, or the whole sheet when it has fewer pixels.
-    const uint16_t bytes = tiles <= kWholeSheetTileLimit ? mul16(image_width, image_height)
-                                                         : static_cast<uint16_t>(std::min<uint32_t>(header.pixels, 0xFFFF));
+    const uint16_t bytes = tiles <= kWholeSheetTileLimit
+                               ? mul16(image_width, image_height)
+                               : static_cast<uint16_t>(std::min<uint32_t>(header.pixels, 0xFFFF));
     uint8_t* sheet = far_bytes(tile_sheet_buffer);
     file.read(sheet, bytes);
     file.close();

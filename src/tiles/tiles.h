@@ -9,6 +9,7 @@ extern uint16_t image_width, image_height;
 extern uint16_t tile_base;  // video offset of tile slot 0
 extern uint16_t cycle_pos, cycle_count, cycle_step;  // reset by every tile-sheet load
 constexpr uint16_t kTileSlotBytes = 64;         // per plane: 16 lines of 4 bytes
+constexpr uint16_t kTileSlots = 256;            // a map cell is a byte
 constexpr uint16_t kWindowFirstSlot = 224;      // slots 224-255 hold the window's tiles
 void load_tile_sheet(const char* name, uint8_t window_flag);
 // What the tile store holds since the sheets were loaded at tile_base: a scene sheet's tiles in

@@ -95,7 +95,8 @@ Bytes cut(Bytes bytes, size_t length) {
 }
 
 uint32_t u32_at(const Bytes& bytes, size_t at) {
-    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
 }
 
 Bytes with_u32(Bytes bytes, size_t at, uint32_t value) {
@@ -126,7 +127,9 @@ Bytes reshaped(const Bytes& bmp, uint32_t width, uint32_t height) {
     const BmpShape old = shape_of(bmp);
     Bytes out(bmp.begin(), bmp.begin() + old.pixel_offset);
     for (uint32_t r = 0; r < height; ++r) {
-        for (uint32_t x = 0; x < width; ++x) out.push_back(bmp[old.pixel_offset + (r % old.height) * old.width + x % old.width]);
+        for (uint32_t x = 0; x < width; ++x) {
+            out.push_back(bmp[old.pixel_offset + (r % old.height) * old.width + x % old.width]);
+        }
     }
     out = with_sides(out, width, height);
     out = with_u32(out, 2, uint32_t(out.size()));          // bfSize
@@ -156,7 +159,8 @@ std::vector<Case> scene_shapes(const std::string& name, const Bytes& bmp) {
     if (name == "sprites/rkt_ani.bmp") {
         return {shape("a rocket shorter than its five pictures", 24, 389,
                       "is 24 x 389 pixels; this scene reads a 24 x 390 picture"),
-                shape("a rocket wider than the block", 28, 390, "is 28 x 390 pixels; this scene reads a 24 x 390 picture")};
+                shape("a rocket wider than the block", 28, 390,
+                      "is 28 x 390 pixels; this scene reads a 24 x 390 picture")};
     }
     if (name == "maps/13_ship.bmp") {
         return {shape("a ship sheet that ends at slot 223", 256, 224, "has 224 tiles; this scene reads 239")};
@@ -199,10 +203,13 @@ std::vector<Case> bmp_cases(const DataFile& file, const Bytes& bmp) {
     // The raw pictures are read from offset 1078 whatever the count; every other loader takes its
     // pixels from right after the table the count gives.
     if (file.kind != Kind::Picture) {
-        cases.push_back({"a colour count other than the table's", with_u32(bmp, kColoursField, s.colours == 256 ? 16 : 0),
+        cases.push_back({"a colour count other than the table's",
+                         with_u32(bmp, kColoursField, s.colours == 256 ? 16 : 0),
                          "does not have its pixels where this loader reads them"});
     }
-    if (file.kind == Kind::Sheet || file.kind == Kind::WindowSheet) cases.push_back({"narrower than a tile", reshaped(bmp, 8, s.height), "has no whole 16 x 16 tile"});
+    if (file.kind == Kind::Sheet || file.kind == Kind::WindowSheet) {
+        cases.push_back({"narrower than a tile", reshaped(bmp, 8, s.height), "has no whole 16 x 16 tile"});
+    }
     for (Case& c : scene_shapes(file.name, bmp)) cases.push_back(std::move(c));
     return cases;
 }
@@ -309,13 +316,15 @@ std::vector<Case> tmx_cases(const fs::path& data, const DataFile& file, const By
     };
     const int tiles = sheet_tiles(data, t, file.name);
     if (tiles < 224) {
-        cases.push_back({"a cell on the slot after the sheet's", text_bytes(with_cell(t, middle, std::to_string(tiles + 1))), past});
+        cases.push_back(
+            {"a cell on the slot after the sheet's", text_bytes(with_cell(t, middle, std::to_string(tiles + 1))), past});
     }
     if (const auto size = scene_map_size(file.name)) {
         const auto [width, height] = *size;
         const std::string rows = csv_rows(t, width, height - 1);
         cases.push_back({"a map a row short for its scene", text_bytes(with_layer(t, width, height - 1, &rows)),
-                         "is " + sides(width, height - 1) + " tiles; this scene draws a " + sides(width, height) + " map"});
+                         "is " + sides(width, height - 1) + " tiles; this scene draws a " + sides(width, height) +
+                             " map"});
     }
     return cases;
 }
@@ -360,9 +369,9 @@ protected:
             std::ofstream(data / file.name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
         }
-        return host_test::run_process({"/usr/bin/timeout", kWallClockLimit, ZOBRAVINE_BINARY, "--headless", "--no-adlib",
-                                       "--data", data.string(), "--keys", "400:space,800:space", "--frames",
-                                       std::to_string(kFrameBudget), std::to_string(file.scene)},
+        return host_test::run_process({"/usr/bin/timeout", kWallClockLimit, ZOBRAVINE_BINARY, "--headless",
+                                       "--no-adlib", "--data", data.string(), "--keys", "400:space,800:space",
+                                       "--frames", std::to_string(kFrameBudget), std::to_string(file.scene)},
                                       folder_.path().string());
     }
 

@@ -60,7 +60,9 @@ void load_chip() {
     vertical_zoom_out();
     // The sheets go through tile_sheet_buffer, so they come before the tile sheet.
     sprite_load(kSmallSpriteFile, kSmallSlot, kSmallFrameSize);
+    require_sprite_frames(kSmallSpriteFile, kSmallSlot, kAnimationFrames);
     sprite_load(kLargeSpriteFile, kLargeSlot, kLargeFrameSize);
+    require_sprite_frames(kLargeSpriteFile, kLargeSlot, kAnimationFrames);
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
     sprite_set_animation(kLargeSlot, 0, kAnimationFrames, kLargeDelay);

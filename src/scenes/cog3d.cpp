@@ -18,6 +18,7 @@ constexpr uint16_t kCloseLimit = 1000;
 static_assert(kCogDestination == play_page + 44 * kRowBytes + 112 / 4);
 static_assert(kCogLibraryStart == scene_tile_base + kCogLibraryFirstSlot * kTileSlotBytes);
 static_assert(kCogLibraryEnd == kCogLibraryStart + kCogLibraryRows * kCogLineBytes);
+constexpr uint16_t kLibraryTiles = (kCogLibraryEnd - scene_tile_base) / kTileSlotBytes;  // slots 0 to 141
 
 }  // namespace
 
@@ -45,6 +46,7 @@ void cycle_palette_cog3d() {
 void load_cog3d() {
     music_hook();
     load_tile_sheet(kSheetFile, 0);
+    require_sheet_tiles(kSheetFile, kLibraryTiles);
     load_map(kMapFile, 0);
     scene_var1 = 0;
     scene_var2 = 0;

@@ -19,7 +19,9 @@ constexpr const char* kSheetFile = "maps/15_cred.bmp";
 constexpr const char* kMapFile = "maps/15_cred.tmx";
 
 constexpr uint16_t kLoopStart = 80;  // the window is open and the roll goes into its two copies
-constexpr uint16_t kRowFourteen = 280;  // the first cell of map row 14, 20 cells a row
+constexpr uint16_t kMapWidth = 20;   // the roll draws rows of 20 cells
+constexpr uint16_t kMapHeight = 61;  // 60 rows go round, the 61st is the last row drawn before the turn
+constexpr uint16_t kRowFourteen = 14 * kMapWidth;  // the first cell of map row 14
 constexpr int16_t kCopyDistance = 240;  // lines between the two copies
 constexpr uint16_t kFramesPerLine = 2;
 constexpr uint16_t kFramesPerColourStep = 4;
@@ -68,6 +70,7 @@ void load_credits() {
     // In this state the tile store starts at 0xBBB0, over the font, and cycle_pos at 192.
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
+    require_map_size(kMapFile, kMapWidth, kMapHeight);
     scene_var1 = 0;
     scene_var2 = 0;
     scroll_x = 0;

@@ -38,6 +38,7 @@ constexpr uint16_t kVanX = 112;
 constexpr uint16_t kRoadRows = 5;
 constexpr uint16_t kRoadFirstCell = 544;
 constexpr uint16_t kMapRowCells = 32;
+constexpr uint16_t kMapRows = kRoadFirstCell / kMapRowCells + kRoadRows;  // the road's are the last
 constexpr uint16_t kTileLines = 16;
 
 constexpr int16_t kLowestView = 92;
@@ -158,9 +159,11 @@ void load_land() {
     music_hook();
     // The van is cut and compiled in tile_sheet_buffer, so it is loaded before the tile sheet.
     sprite_load(kVanFile, kVanSlot, kVanFrameSize);
+    require_sprite_frames(kVanFile, kVanSlot, kVanFrames);
     sprite_set_animation(kVanSlot, 0, kVanFrames, kVanFrameDraws);
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
+    require_map_size(kMapFile, kMapRowCells, kMapRows);
     scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
     scroll_x = 0;
     scroll_y = 0;

@@ -26,6 +26,7 @@ constexpr uint16_t kScrollStep = 2;
 constexpr uint16_t kRocketLeft = 120;  // play-page pixel of the sway's left end, plus scroll_x
 constexpr uint16_t kRocketLine = 49;   // play-page line of the rocket's top
 constexpr uint16_t kFramesPerPicture = 4;
+constexpr uint16_t kRocketPictures = 5;  // 390 lines of 24 bytes
 constexpr uint16_t kFirstMapColumn = 1;  // the first column the wrap draws is map column 21
 constexpr uint16_t kFarTicks = 4;        // frames between two moves of the far bands
 constexpr uint16_t kColourBytes = 3;
@@ -62,6 +63,7 @@ void load_parallax() {
     load_tile_sheet(kSheetFile, 0);
     // The rocket's colour table replaces the sheet's in palette before the map loader uploads it.
     load_bitmap(kRocketFile);
+    require_picture_size(kRocketFile, kWideBlockBytes, kRocketPictures * kWideBlockRows);
     load_map(kMapFile, 0);
     scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
     scroll_x = 0;

@@ -76,6 +76,8 @@ void cycle_palette_tower() {
 
 void load_tower() {
     sprite_load(kBatFile, kFirstBat, kBatSize);
+    // The first bat flies with frames 0-3, the second with 4-7.
+    require_sprite_frames(kBatFile, kFirstBat, 8);
     sprite_set_animation(kFirstBat, 0, 4, 8);
     sprite_share_frames(kSecondBat, kFirstBat);
     sprite_set_animation(kSecondBat, 4, 4, 16);

@@ -92,11 +92,30 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    void interrupt() { kill(pid_, SIGINT); }  // as Ctrl+C
+    pid_t pid() const { return pid_; }
+    std::string err_so_far() const { return read_file(err_path_); }
+    void signal(int number) { kill(pid_, number); }
     // Waits for the end; the exit status is -1 when a signal killed it.
     ProcessResult wait() {
         int status = 0;
         waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path_), read_file(err_path_)};
+    }
+    // As wait(), but a process still running after `limit` is killed (status -1, and its
+    // standard error says so).
+    ProcessResult wait_at_most(std::chrono::milliseconds limit) {
+        const auto give_up = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                pid_ = -1;
+                return {-1, read_file(out_path_), read_file(err_path_) + "(still running after the time limit)\n"};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         pid_ = -1;
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path_), read_file(err_path_)};
     }
@@ -108,18 +127,10 @@ private:
     pid_t pid_ = -1;
 };
 
-// Runs `arguments` to its end (see Process). With `interrupt_when`, the process gets SIGINT
-// (Ctrl+C) as soon as that turns true (asked every 10 ms, for at most a minute).
+// Runs `arguments` to its end (see Process).
 inline ProcessResult run_process(const std::vector<std::string>& arguments, const std::string& cwd = "",
-                                 const std::vector<std::string>& extra_environment = {},
-                                 const std::function<bool()>& interrupt_when = {}) {
+                                 const std::vector<std::string>& extra_environment = {}) {
     Process process(arguments, cwd, extra_environment);
-    if (interrupt_when) {
-        for (int waited = 0; waited < 6000 && !interrupt_when(); ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        process.interrupt();
-    }
     return process.wait();
 }
 
@@ -186,6 +197,22 @@ inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseco
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// The process that `parent` started as `name` (its command name), or -1.
+inline pid_t child_named(pid_t parent, const std::string& name) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = read_file(entry.path() / "stat");
+        // pid (comm) state ppid ...: the name is everything between the outer parentheses.
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        if (stat.substr(open + 1, close - open - 1) != name) continue;
+        if (std::atoi(stat.c_str() + close + 4) == parent) return std::atoi(pid.c_str());
+    }
+    return -1;
 }
 
 // Types `key` (an X key name: "Pause", "F6", ...) into the program's window on `display`, as

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "close_window.h"
 #include "host_support.h"
 #include "test_program.h"
 
@@ -163,16 +164,14 @@ TEST(WindowlessTest, NoDisplayIsOneLineAndStatusOne) {
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
     TestFolder dir;
     const std::string trace = dir / "t.jsonl";
-    auto frames_shown = [&] { return host_test::lines_of(host_test::read_file(trace)).size(); };
-    size_t frames_at_close = 0;
-    // SDL turns SIGINT into the same quit event as the window's close button, and the window
-    // takes its events at every frame hand-over.
-    const ProcessResult window = run_process({kProgram, "--trace", trace}, "", environment, [&] {
-        frames_at_close = frames_shown();
-        return frames_at_close >= 20;
-    });
-    EXPECT_EQ(window.status, 0) << window.err;
-    EXPECT_GE(frames_shown(), frames_at_close);
+    auto frames_shown = [&] { return host_test::whole_lines(trace); };
+    host_test::Process window({kProgram, "--trace", trace}, "", environment);
+    ASSERT_TRUE(host_test::wait_until([&] { return frames_shown() >= 20; }));
+    host_test::close_window(x_server.display());
+    // The window takes its events at every frame hand-over.
+    const size_t frames_at_close = frames_shown();
+    const ProcessResult result = window.wait();
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_LE(frames_shown(), frames_at_close + 10) << "it ran on after the close";
 }
 

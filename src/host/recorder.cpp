@@ -24,19 +24,85 @@ namespace host {
 
 namespace {
 
-constexpr int kSoundInput = 3;  // the encoder's descriptor for the samples ("pipe:3")
+// ---- The stream to the encoder: live Matroska, whose segment and clusters may be of unknown
+// size, so that it is written as it comes. Each block gets a cluster of its own, which carries
+// its time: blocks then need no time of their own, and the two tracks no ordering beyond ours.
+
+constexpr uint64_t kMicrosecond = 1000;  // the stream's time unit, in nanoseconds
+constexpr uint8_t kPictureTrack = 1;
+constexpr uint8_t kSoundTrack = 2;
+
+void put_id(std::string& out, uint32_t id) {  // an element id carries its own length
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        if ((id >> shift) != 0) out += static_cast<char>(id >> shift);
+    }
+}
+
+void put_size(std::string& out, uint64_t size) {  // 8 bytes, as large as any block of ours
+    out += static_cast<char>(0x01);
+    for (int shift = 48; shift >= 0; shift -= 8) out += static_cast<char>(size >> shift);
+}
+
+std::string element(uint32_t id, const std::string& payload) {
+    std::string out;
+    put_id(out, id);
+    put_size(out, payload.size());
+    return out + payload;
+}
+
+std::string unsigned_element(uint32_t id, uint64_t value) {
+    std::string bytes;
+    for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>(value >> shift);
+    return element(id, bytes);
+}
+
+std::string float_element(uint32_t id, double value) {
+    return unsigned_element(id, std::bit_cast<uint64_t>(value));
+}
+
+std::string stream_header() {
+    const std::string ebml = element(0x1A45DFA3, unsigned_element(0x4286, 1) + unsigned_element(0x42F7, 1) +
+                                                     unsigned_element(0x42F2, 4) + unsigned_element(0x42F3, 8) +
+                                                     element(0x4282, "matroska") + unsigned_element(0x4287, 4) +
+                                                     unsigned_element(0x4285, 2));
+    std::string segment;
+    put_id(segment, 0x18538067);
+    segment += std::string("\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);  // of unknown size
+    const std::string info = element(0x1549A966, unsigned_element(0x2AD7B1, kMicrosecond) +
+                                                     element(0x4D80, "zobravine") + element(0x5741, "zobravine"));
+    // The pictures' bytes in memory, 0x00RRGGBB words, by their four-character code.
+    const char* layout = std::endian::native == std::endian::little ? "BGRA" : "ARGB";
+    const std::string picture =
+        element(0xAE, unsigned_element(0xD7, kPictureTrack) + unsigned_element(0x73C5, kPictureTrack) +
+                          unsigned_element(0x83, 1) + element(0x86, "V_UNCOMPRESSED") +
+                          element(0xE0, unsigned_element(0xB0, Recorder::kWidth) +
+                                            unsigned_element(0xBA, Recorder::kHeight) + element(0x2EB524, layout)));
+    const std::string sound =
+        element(0xAE, unsigned_element(0xD7, kSoundTrack) + unsigned_element(0x73C5, kSoundTrack) +
+                          unsigned_element(0x83, 2) + element(0x86, "A_PCM/INT/LIT") +
+                          element(0xE1, float_element(0xB5, pc::kOplSampleRate) + unsigned_element(0x9F, 1) +
+                                            unsigned_element(0x6264, 16)));
+    return ebml + segment + info + element(0x1654AE6B, picture + sound);
+}
+
+// A cluster at `time` (microseconds) holding one block of `size` bytes of `track`, up to the
+// block's bytes.
+std::string block_header(uint8_t track, uint64_t time, size_t size) {
+    std::string out;
+    put_id(out, 0x1F43B675);
+    out += std::string("\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+    out += unsigned_element(0xE7, time);
+    put_id(out, 0xA3);  // SimpleBlock: the track, a time of 0 from the cluster's, a key frame
+    put_size(out, size + 4);
+    out += static_cast<char>(0x80 | track);
+    out += std::string("\x00\x00\x80", 3);
+    return out;
+}
 
 std::vector<std::string> encoder_arguments(const std::string& path) {
-    const std::string size = std::to_string(Recorder::kWidth) + "x" + std::to_string(Recorder::kHeight);
-    const char* samples = std::endian::native == std::endian::little ? "s16le" : "s16be";
-    // Both inputs are described in full, so that ffmpeg reads nothing ahead in one to find out
-    // what it holds: that would wait for data we send only after the other's.
-    return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats", "-y",
-            "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo", "-pix_fmt", "bgr0", "-video_size", size,
-            "-framerate", std::to_string(Recorder::kFramesPerSecond), "-i", "pipe:0",
-            "-probesize", "32", "-analyzeduration", "0", "-f", samples, "-ar", std::to_string(pc::kOplSampleRate),
-            "-ac", "1", "-i", "pipe:" + std::to_string(kSoundInput),
-            "-map", "0:v", "-map", "1:a",
+    return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats", "-y", "-f", "matroska", "-i", "pipe:0",
+            "-map", "0:v", "-map", "0:a",
+            "-r", std::to_string(Recorder::kFramesPerSecond),
             "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
             "-c:a", "aac", "-b:a", "192k", "-ar", "48000",
             // Fragments of half a second, each written out whole as soon as it is complete.
@@ -44,20 +110,17 @@ std::vector<std::string> encoder_arguments(const std::string& path) {
             "-f", "mp4", path};
 }
 
-// Runs the encoder with the pictures on its standard input, the samples on kSoundInput and its
-// errors into `log`; our own descriptors are close-on-exec, so it holds no other end of the pipes.
-// Returns 0 or the error number.
-int spawn_encoder(const std::vector<std::string>& arguments, int picture, int sound, int log, pid_t& pid) {
+// Runs the encoder with the stream on its standard input and its errors into `log`; our own
+// descriptors are close-on-exec, so it holds no other end of the pipe. Returns 0 or the error.
+int spawn_encoder(const std::vector<std::string>& arguments, int input, int log, pid_t& pid) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // kSoundInput last: any of the three may be that descriptor in our process.
-    posix_spawn_file_actions_adddup2(&actions, picture, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, sound, kSoundInput);
     // A process group of its own: Ctrl+C in the terminal reaches only us, and we end the encoder
     // in order after the last frame.
     posix_spawnattr_t attributes;
@@ -98,22 +161,26 @@ Recorder::Recorder(const std::string& path) : path_(path), current_(kWidth, kHei
 
     // A dead encoder must show up as a failed write, not kill the program.
     std::signal(SIGPIPE, SIG_IGN);
-    int picture[2] = {-1, -1}, sound[2] = {-1, -1};
+    int ends[2] = {-1, -1};
     log_ = memfd_create("ffmpeg-errors", MFD_CLOEXEC);
-    int error = log_ >= 0 && pipe2(picture, O_CLOEXEC) == 0 && pipe2(sound, O_CLOEXEC) == 0 ? 0 : errno;
-    if (error == 0) error = spawn_encoder(encoder_arguments(path), picture[0], sound[0], log_, encoder_);
-    for (int end : {picture[0], sound[0]}) {
-        if (end >= 0) close(end);
-    }
-    picture_pipe_ = picture[1];
-    sound_pipe_ = sound[1];
+    int error = log_ >= 0 && pipe2(ends, O_CLOEXEC) == 0 ? 0 : errno;
+    if (error == 0) error = spawn_encoder(encoder_arguments(path), ends[0], log_, encoder_);
+    if (ends[0] >= 0) close(ends[0]);
+    pipe_ = ends[1];
     if (error != 0) {
-        for (int descriptor : {picture_pipe_, sound_pipe_, log_}) {
+        for (int descriptor : {pipe_, log_}) {
             if (descriptor >= 0) close(descriptor);
         }
         if (created) unlink(path.c_str());
         if (error == ENOENT) throw std::runtime_error("cannot record " + path + ": there is no ffmpeg program on PATH");
         throw std::runtime_error("cannot record " + path + ": cannot run ffmpeg: " + std::strerror(error));
+    }
+    try {
+        const std::string header = stream_header();
+        send(header.data(), header.size());
+    } catch (...) {
+        close(log_);
+        throw;
     }
 }
 
@@ -127,10 +194,8 @@ Recorder::~Recorder() {
 }
 
 int Recorder::close_encoder() {
-    for (int* pipe : {&picture_pipe_, &sound_pipe_}) {
-        if (*pipe >= 0) close(*pipe);
-        *pipe = -1;
-    }
+    if (pipe_ >= 0) close(pipe_);
+    pipe_ = -1;
     const int status = wait_for(encoder_);
     encoder_ = -1;
     return status;
@@ -150,8 +215,8 @@ std::optional<std::string> Recorder::encoder_failure(int status) const {
     return "ffmpeg ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
-void Recorder::send(int pipe, const void* bytes, size_t size) {
-    if (encoder_ < 0 || write_all(pipe, bytes, size)) return;
+void Recorder::send(const void* bytes, size_t size) {
+    if (encoder_ < 0 || write_all(pipe_, bytes, size)) return;
     // The encoder is gone: what it wrote is kept, to its last whole fragment.
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(emitted_) / kFramesPerSecond);
@@ -160,10 +225,17 @@ void Recorder::send(int pipe, const void* bytes, size_t size) {
     throw std::runtime_error("the recording " + path_ + " stopped at " + seconds + " s: " + why);
 }
 
+void Recorder::send_block(uint8_t track, uint64_t time, const void* bytes, size_t size) {
+    const std::string header = block_header(track, time, size);
+    send(header.data(), header.size());
+    send(bytes, size);
+}
+
 void Recorder::emit_until(pc::Nanos time) {
     // Grid frame k is shown at k / 60 s; it is due once a later picture arrives.
     while (static_cast<__int128>(emitted_) * pc::kSecond < static_cast<__int128>(time - origin_) * kFramesPerSecond) {
-        send(picture_pipe_, current_.pixels.data(), current_.pixels.size() * sizeof(uint32_t));
+        send_block(kPictureTrack, emitted_ * pc::kSecond / kMicrosecond / kFramesPerSecond, current_.pixels.data(),
+                   current_.pixels.size() * sizeof(uint32_t));
         ++emitted_;
     }
 }
@@ -176,7 +248,14 @@ void Recorder::add_frame(const pc::Frame& frame) {
 }
 
 void Recorder::add_audio(const std::vector<int16_t>& samples) {
-    send(sound_pipe_, samples.data(), samples.size() * sizeof(int16_t));
+    if (samples.empty()) return;
+    sound_bytes_.resize(samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        sound_bytes_[2 * i] = static_cast<uint8_t>(samples[i]);
+        sound_bytes_[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8);
+    }
+    send_block(kSoundTrack, samples_sent_ * pc::kSecond / kMicrosecond / pc::kOplSampleRate, sound_bytes_.data(),
+               sound_bytes_.size());
     samples_sent_ += samples.size();
 }
 
@@ -184,7 +263,7 @@ void Recorder::finish(pc::Nanos end) {
     if (encoder_ < 0) return;
     emit_until(std::max(end, origin_));
     if (emitted_ == 0) {
-        send(picture_pipe_, current_.pixels.data(), current_.pixels.size() * sizeof(uint32_t));
+        send_block(kPictureTrack, 0, current_.pixels.data(), current_.pixels.size() * sizeof(uint32_t));
         ++emitted_;
     }
     // The last picture runs up to 1/60 s past the end: the sound is made as long with silence,

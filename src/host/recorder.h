@@ -1,10 +1,10 @@
-// Recording to MP4 through the ffmpeg program. The pictures go down one pipe as raw frames on a
-// fixed 60 fps grid of virtual time (each grid point shows the last frame handed over by then,
-// so text mode at 70 Hz and mode X at 59.7 Hz both stay in step with the sound), the samples
-// down another, and ffmpeg encodes them as they come (H.264 and AAC) into a fragmented MP4: a
-// fragment every half second, each playable once written. So the file is the user's recording
-// at any moment: a run that ends by a signal, or whose ffmpeg is killed or runs out of disk,
-// leaves a file that plays up to its last whole fragment.
+// Recording to MP4 through the ffmpeg program. The pictures (on a fixed 60 fps grid of virtual
+// time: each grid point shows the last frame handed over by then, so text mode at 70 Hz and mode
+// X at 59.7 Hz both stay in step with the sound) and the samples go down one pipe as they come,
+// as a live Matroska stream of raw blocks, and ffmpeg encodes them (H.264 and AAC) into a
+// fragmented MP4: a fragment every half second, each playable once written. So the file is the
+// user's recording at any moment: a run that ends by a signal, or whose ffmpeg is killed or
+// runs out of disk, leaves a file that plays up to its last whole fragment.
 #pragma once
 
 #include <sys/types.h>
@@ -46,20 +46,22 @@ public:
 
 private:
     void emit_until(pc::Nanos time);
-    void send(int pipe, const void* bytes, size_t size);
-    // Closes the pipes and waits for the encoder; its wait status.
+    void send(const void* bytes, size_t size);
+    // One block of the stream: `track`'s bytes at `time` (microseconds from the origin).
+    void send_block(uint8_t track, uint64_t time, const void* bytes, size_t size);
+    // Closes the pipe and waits for the encoder; its wait status.
     int close_encoder();
     // Why the encoder that ended with `status` failed, or nothing when it ended well.
     std::optional<std::string> encoder_failure(int status) const;
 
     std::string path_;
     pid_t encoder_ = -1;
-    int picture_pipe_ = -1;
-    int sound_pipe_ = -1;
+    int pipe_ = -1;
     int log_ = -1;  // ffmpeg's standard error, in memory
     pc::Nanos origin_ = 0;
     uint64_t emitted_ = 0;        // grid frames written
     uint64_t samples_sent_ = 0;
+    std::vector<uint8_t> sound_bytes_;
     Image current_;  // the picture shown now, kWidth x kHeight
 };
 

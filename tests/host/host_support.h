@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -181,6 +182,44 @@ inline Sound read_wav(const std::string& path) {
     sound.samples.resize(data_bytes / 2);
     if (data_bytes > 0) std::memcpy(sound.samples.data(), bytes.data() + 44, data_bytes);
     return sound;
+}
+
+// What ffprobe finds in an MP4, having decoded all of it.
+struct Probed {
+    std::vector<std::string> streams;  // codec,type
+    double seconds = 0;                // the file's duration
+    double video_seconds = 0, audio_seconds = 0;
+    long video_frames = 0;
+};
+
+inline Probed probe_mp4(const std::string& path) {
+    const ProcessResult probed = run_process(
+        {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-show_entries",
+         "format=duration:stream=codec_name,codec_type,duration,nb_read_frames", "-of", "compact=p=0", path});
+    if (probed.status != 0 || !probed.err.empty()) {
+        throw std::runtime_error("ffprobe could not read all of " + path + ": " + probed.err);
+    }
+    Probed found;
+    for (const std::string& line : lines_of(probed.out)) {
+        std::map<std::string, std::string> fields;
+        std::string field;
+        for (std::istringstream in(line); std::getline(in, field, '|');) {
+            fields[field.substr(0, field.find('='))] = field.substr(field.find('=') + 1);
+        }
+        const double seconds = std::atof(fields["duration"].c_str());
+        if (!fields.contains("codec_type")) {
+            found.seconds = seconds;
+        } else {
+            found.streams.push_back(fields["codec_name"] + "," + fields["codec_type"]);
+            if (fields["codec_type"] == "video") {
+                found.video_seconds = seconds;
+                found.video_frames = std::atol(fields["nb_read_frames"].c_str());
+            } else {
+                found.audio_seconds = seconds;
+            }
+        }
+    }
+    return found;
 }
 
 // Lines written whole so far (a line still being written is not counted).

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,43 +95,6 @@ double traced_seconds(const std::string& path) {
     }
     if (lines.empty()) return 0;
     return std::atof(lines.back().c_str() + lines.back().find("\"time_us\":") + 10) / 1e6;
-}
-
-// What ffprobe finds in an MP4, having decoded all of it.
-struct Probed {
-    std::vector<std::string> streams;  // codec,type
-    double seconds = 0;                // the file's duration
-    double video_seconds = 0, audio_seconds = 0;
-    long video_frames = 0;
-};
-
-Probed probe(const std::string& path) {
-    const ProcessResult probed = host_test::run_process(
-        {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-show_entries",
-         "format=duration:stream=codec_name,codec_type,duration,nb_read_frames", "-of", "compact=p=0", path});
-    EXPECT_EQ(probed.status, 0);
-    EXPECT_EQ(probed.err, "") << "ffprobe could not read all of " << path;
-    Probed found;
-    for (const std::string& line : host_test::lines_of(probed.out)) {
-        std::map<std::string, std::string> fields;
-        std::string field;
-        for (std::istringstream in(line); std::getline(in, field, '|');) {
-            fields[field.substr(0, field.find('='))] = field.substr(field.find('=') + 1);
-        }
-        const double seconds = std::atof(fields["duration"].c_str());
-        if (!fields.contains("codec_type")) {
-            found.seconds = seconds;
-        } else {
-            found.streams.push_back(fields["codec_name"] + "," + fields["codec_type"]);
-            if (fields["codec_type"] == "video") {
-                found.video_seconds = seconds;
-                found.video_frames = std::atol(fields["nb_read_frames"].c_str());
-            } else {
-                found.audio_seconds = seconds;
-            }
-        }
-    }
-    return found;
 }
 
 void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
@@ -222,11 +184,11 @@ TEST_P(RecordingFaultTest, TheFilesHoldTheRunUpToWhereItStopped) {
     const host_test::Sound sound = host_test::read_wav(dir / "s.wav");  // throws unless its sizes are the file's
     const double sound_seconds = static_cast<double>(sound.samples.size()) / sound.rate;
     EXPECT_NEAR(sound_seconds, traced, 0.02);
-    Probed recorded;
+    host_test::Probed recorded;
     if (fault.recording == Recording::None) {
         EXPECT_FALSE(fs::exists(mp4));
     } else {
-        recorded = probe(mp4);
+        recorded = host_test::probe_mp4(mp4);
         EXPECT_EQ(recorded.streams, (std::vector<std::string>{"h264,video", "aac,audio"}));
         EXPECT_NEAR(recorded.video_seconds, recorded.video_frames / 60.0, 1e-6);
         EXPECT_NEAR(recorded.audio_seconds, recorded.video_seconds, 0.1);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "close_window.h"
 #include "host_support.h"
 
 namespace {
@@ -91,13 +92,13 @@ TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
         TestFolder dir;
         std::vector<std::string> window{kProgram};
         if (inspector) window.push_back("--inspector");
-        const ProcessResult run = run_process(window, dir.path().string(), environment, [&] {
-            std::this_thread::sleep_for(700ms);
-            press("Pause");
-            press("F12");
-            std::this_thread::sleep_for(300ms);
-            return true;
-        });
+        host_test::Process program(window, dir.path().string(), environment);
+        std::this_thread::sleep_for(700ms);
+        press("Pause");
+        press("F12");
+        std::this_thread::sleep_for(300ms);
+        host_test::close_window(x_server.display());
+        const ProcessResult run = program.wait();
         ASSERT_EQ(run.status, 0) << run.err;
         // "zobravine: saved frame N as zobravine-NNNNNN.png", N in six digits in the name.
         const std::string said = "zobravine: saved frame ";
@@ -158,17 +159,17 @@ TEST_F(HostKeysTest, F8SeeksToTheNextScenesLoaderAndGoesOnInRealTimeThere) {
     bool reached = false;
     double seek_wall = 0;
     size_t frames_at_loader = 0, frames_after = 0;
-    const ProcessResult run = run_process(window, "", environment, [&] {
-        host_test::wait_until([&] { return whole_lines(trace) >= 20; });
-        const auto pressed = std::chrono::steady_clock::now();
-        press("F8");
-        reached = host_test::wait_until(loader_reached, 10s);
-        seek_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
-        frames_at_loader = whole_lines(trace);
-        std::this_thread::sleep_for(500ms);
-        frames_after = whole_lines(trace);
-        return true;
-    });
+    host_test::Process program(window, "", environment);
+    host_test::wait_until([&] { return whole_lines(trace) >= 20; });
+    const auto pressed = std::chrono::steady_clock::now();
+    press("F8");
+    reached = host_test::wait_until(loader_reached, 10s);
+    seek_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    frames_at_loader = whole_lines(trace);
+    std::this_thread::sleep_for(500ms);
+    frames_after = whole_lines(trace);
+    host_test::close_window(x_server.display());
+    const ProcessResult run = program.wait();
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(reached);
     EXPECT_GE(frames_at_loader, 1000u);

@@ -1,5 +1,6 @@
 #include "row_library.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -10,12 +11,16 @@ class Quantiser {
 public:
     explicit Quantiser(const RowProblem& p) : p_(p), lines_(int(p.palette_of.size())) {
         if (p.width <= 0 || p.rows <= 0 || p.values <= 0 || p.values > 256) throw std::invalid_argument("a row problem's sizes");
-        if (p.targets.size() != std::size_t(lines_) * p.width || p.fixed.size() != std::size_t(lines_)) {
+        if (p.targets.size() != std::size_t(lines_) * p.width || p.fixed.size() != std::size_t(lines_) ||
+            (!p.weights.empty() && p.weights.size() != p.targets.size())) {
             throw std::invalid_argument("a row problem's lines disagree in number");
         }
         for (int f : p.fixed) {
             if (f >= p.rows) throw std::invalid_argument("a fixed line names a row past the library");
         }
+        weights_.assign(p.targets.size(), 1.0f);
+        for (std::size_t i = 0; i < p.weights.size(); ++i) weights_[i] = float(p.weights[i]);
+        targets_.assign(p.targets.begin(), p.targets.end());
         library_.rows.assign(std::size_t(p.rows) * p.width, 0);
         library_.assignment = p.fixed;
         shown_.assign(p.palettes.size() * p.rows * p.width, 0);
@@ -37,8 +42,8 @@ public:
     }
 
 private:
-    const double* target(int l) const { return &p_.targets[std::size_t(l) * p_.width]; }
-    const std::vector<double>& palette(int l) const { return p_.palettes[std::size_t(p_.palette_of[std::size_t(l)])]; }
+    const float* target(int l) const { return &targets_[std::size_t(l) * p_.width]; }
+    const float* weight(int l) const { return &weights_[std::size_t(l) * p_.width]; }
 
     // What row r shows through every palette.
     void refresh_shown(int r) {
@@ -49,26 +54,37 @@ private:
         }
     }
 
-    double distance(int l, int r) const {
+    // Line l's error through row r; once it passes `bound` the sum is given up and is only known
+    // to be larger.
+    float distance(int l, int r, float bound = std::numeric_limits<float>::max()) const {
         const float* shown = &shown_[(std::size_t(p_.palette_of[std::size_t(l)]) * p_.rows + r) * p_.width];
-        const double* t = target(l);
+        const float* t = target(l);
+        const float* w = weight(l);
         float sum = 0;
-        for (int x = 0; x < p_.width; ++x) {
-            const float d = shown[x] - float(t[x]);
-            sum += d * d;
+        for (int x = 0; x < p_.width; x += 8) {
+            const int end = std::min(p_.width, x + 8);
+            for (int i = x; i < end; ++i) {
+                const float d = shown[i] - t[i];
+                sum += w[i] * d * d;
+            }
+            if (sum > bound) return sum;
         }
         return sum;
     }
 
-    // Each pixel of row r takes the value with the least squared error over `members`.
+    // Each pixel of row r takes the value with the least weighted squared error over `members`.
     void fit_row(int r, const std::vector<int>& members) {
-        // Per palette: how many lines, and the sums of their targets and squares, pixel by pixel.
+        // Per palette and pixel: the lines' summed weights and weighted targets.
         const std::size_t palettes = p_.palettes.size();
-        std::vector<double> count(palettes, 0), sum(palettes * p_.width, 0);
+        std::vector<double> weight_sum(palettes * p_.width, 0), target_sum(palettes * p_.width, 0);
+        std::vector<bool> seen(palettes, false);
         for (int l : members) {
             const std::size_t q = std::size_t(p_.palette_of[std::size_t(l)]);
-            count[q] += 1;
-            for (int x = 0; x < p_.width; ++x) sum[q * p_.width + x] += target(l)[x];
+            seen[q] = true;
+            for (int x = 0; x < p_.width; ++x) {
+                weight_sum[q * p_.width + x] += weight(l)[x];
+                target_sum[q * p_.width + x] += double(weight(l)[x]) * target(l)[x];
+            }
         }
         uint8_t* row = &library_.rows[std::size_t(r) * p_.width];
         for (int x = 0; x < p_.width; ++x) {
@@ -76,9 +92,9 @@ private:
             for (int v = 0; v < p_.values; ++v) {
                 double cost = 0;
                 for (std::size_t q = 0; q < palettes; ++q) {
-                    if (count[q] == 0) continue;
+                    if (!seen[q]) continue;
                     const double level = p_.palettes[q][std::size_t(v)];
-                    cost += count[q] * level * level - 2 * level * sum[q * p_.width + x];
+                    cost += weight_sum[q * p_.width + x] * level * level - 2 * level * target_sum[q * p_.width + x];
                 }
                 if (cost < best) {
                     best = cost;
@@ -105,12 +121,23 @@ private:
         for (int r = 0; r < p_.rows; ++r) {
             if (!fixed_members[std::size_t(r)].empty()) fit_row(r, fixed_members[std::size_t(r)]);
         }
-        worst_.assign(std::size_t(lines_), std::numeric_limits<double>::max());
+        int next = 0;
+        auto free_row = [&] {
+            while (next < p_.rows && seeded_[std::size_t(next)]) ++next;
+            return next < p_.rows ? next : -1;
+        };
+        int free_rows = 0;
+        for (int r = 0; r < p_.rows; ++r) free_rows += !seeded_[std::size_t(r)];
+        for (const std::vector<int>& run : runs(free_rows)) {
+            const int r = free_row();
+            if (r < 0) break;
+            fit_row(r, run);
+        }
+        worst_.assign(std::size_t(lines_), std::numeric_limits<float>::max());
         for (int r = 0; r < p_.rows; ++r) {
             if (seeded_[std::size_t(r)]) lower_worst(r);
         }
-        for (int r = 0; r < p_.rows; ++r) {
-            if (seeded_[std::size_t(r)]) continue;
+        for (int r = free_row(); r >= 0; r = free_row()) {
             const int line = worst_line();
             if (line < 0) break;
             fit_row(r, {line});
@@ -118,17 +145,153 @@ private:
         }
     }
 
+    struct TrackCuts {
+        std::vector<double> cost;              // [runs - 1]
+        std::vector<std::vector<int>> starts;  // [runs - 1]: the steps that begin a run
+    };
+
+    // The tracks' runs for `budget` rows: each track's cheapest cuts into 1 to kMostRuns runs,
+    // then a row at a time to the track whose error it cuts most.
+    static constexpr int kMostRuns = 8;
+    std::vector<std::vector<int>> runs(int budget) const {
+        std::vector<TrackCuts> cuts;
+        for (const auto& track : p_.tracks) cuts.push_back(cheapest_cuts(track));
+        std::vector<int> count(p_.tracks.size(), 0);
+        int used = 0;
+        for (std::size_t t = 0; t < cuts.size() && used < budget; ++t) {
+            if (!cuts[t].cost.empty()) {
+                count[t] = 1;
+                ++used;
+            }
+        }
+        for (; used < budget; ++used) {
+            double best_gain = 0;
+            std::size_t best = cuts.size();
+            for (std::size_t t = 0; t < cuts.size(); ++t) {
+                const int k = count[t];
+                if (k == 0 || k >= int(cuts[t].cost.size())) continue;
+                const double gain = cuts[t].cost[std::size_t(k - 1)] - cuts[t].cost[std::size_t(k)];
+                if (gain > best_gain) {
+                    best_gain = gain;
+                    best = t;
+                }
+            }
+            if (best == cuts.size()) break;
+            ++count[best];
+        }
+        std::vector<std::vector<int>> out;
+        for (std::size_t t = 0; t < cuts.size(); ++t) {
+            if (count[t] == 0) continue;
+            const auto& track = p_.tracks[t];
+            const auto& starts = cuts[t].starts[std::size_t(count[t] - 1)];
+            const int steps = int(track.size());
+            for (std::size_t i = 0; i < starts.size(); ++i) {
+                const int from = starts[i], to = starts[(i + 1) % starts.size()];
+                std::vector<int> run;
+                for (int s = from; s != to || run.empty(); s = (s + 1) % steps) {
+                    for (int l : track[std::size_t(s)]) {
+                        if (p_.fixed[std::size_t(l)] < 0) run.push_back(l);
+                    }
+                    if ((s + 1) % steps == to) break;
+                }
+                if (!run.empty()) out.push_back(run);
+            }
+        }
+        return out;
+    }
+
+    // For every number of runs, the cyclic cuts of a track into runs with the least summed
+    // error, each run's row fitted to it pixel by pixel.
+    TrackCuts cheapest_cuts(const std::vector<std::vector<int>>& track) const {
+        const int steps = int(track.size());
+        TrackCuts out;
+        if (steps == 0) return out;
+        // Per pixel and value, the error summed over the steps before each step (twice round,
+        // so that a run may wrap).
+        const std::size_t cells = std::size_t(p_.width) * p_.values;
+        std::vector<float> prefix(std::size_t(2 * steps + 1) * cells, 0);
+        for (int s = 0; s < 2 * steps; ++s) {
+            float* to = &prefix[std::size_t(s + 1) * cells];
+            const float* from = &prefix[std::size_t(s) * cells];
+            std::copy(from, from + cells, to);
+            for (int l : track[std::size_t(s % steps)]) {
+                if (p_.fixed[std::size_t(l)] >= 0) continue;
+                const auto& palette = p_.palettes[std::size_t(p_.palette_of[std::size_t(l)])];
+                for (int x = 0; x < p_.width; ++x) {
+                    const float t = target(l)[x], w = weight(l)[x];
+                    for (int v = 0; v < p_.values; ++v) {
+                        const float d = float(palette[std::size_t(v)]) - t;
+                        to[std::size_t(x) * p_.values + v] += w * d * d;
+                    }
+                }
+            }
+        }
+        // run_cost[a][n]: the run of n steps from step a.
+        std::vector<double> run_cost(std::size_t(steps) * (steps + 1), 0);
+        for (int a = 0; a < steps; ++a) {
+            for (int n = 1; n <= steps; ++n) {
+                const float* lo = &prefix[std::size_t(a) * cells];
+                const float* hi = &prefix[std::size_t(a + n) * cells];
+                double sum = 0;
+                for (int x = 0; x < p_.width; ++x) {
+                    float best = std::numeric_limits<float>::max();
+                    for (int v = 0; v < p_.values; ++v) {
+                        best = std::min(best, hi[std::size_t(x) * p_.values + v] - lo[std::size_t(x) * p_.values + v]);
+                    }
+                    sum += best;
+                }
+                run_cost[std::size_t(a) * (steps + 1) + n] = sum;
+            }
+        }
+        const int most = std::min(kMostRuns, steps);
+        out.cost.assign(std::size_t(most), std::numeric_limits<double>::max());
+        out.starts.assign(std::size_t(most), {});
+        // Cuts that begin at each step in turn: best[k][i] the cheapest k runs over the first i
+        // steps from the start.
+        std::vector<double> best(std::size_t(most + 1) * (steps + 1));
+        std::vector<int> back(best.size());
+        for (int start = 0; start < steps; ++start) {
+            std::fill(best.begin(), best.end(), std::numeric_limits<double>::max());
+            best[0] = 0;
+            for (int k = 1; k <= most; ++k) {
+                for (int i = k; i <= steps; ++i) {
+                    for (int j = k - 1; j < i; ++j) {
+                        const double before = best[std::size_t(k - 1) * (steps + 1) + j];
+                        if (before == std::numeric_limits<double>::max()) continue;
+                        const double c = before + run_cost[std::size_t((start + j) % steps) * (steps + 1) + (i - j)];
+                        if (c < best[std::size_t(k) * (steps + 1) + i]) {
+                            best[std::size_t(k) * (steps + 1) + i] = c;
+                            back[std::size_t(k) * (steps + 1) + i] = j;
+                        }
+                    }
+                }
+                const double total = best[std::size_t(k) * (steps + 1) + steps];
+                if (total < out.cost[std::size_t(k - 1)]) {
+                    out.cost[std::size_t(k - 1)] = total;
+                    std::vector<int> starts;
+                    for (int kk = k, i = steps; kk > 0; --kk) {
+                        const int j = back[std::size_t(kk) * (steps + 1) + i];
+                        starts.push_back((start + j) % steps);
+                        i = j;
+                    }
+                    std::reverse(starts.begin(), starts.end());
+                    out.starts[std::size_t(k - 1)] = starts;
+                }
+            }
+        }
+        return out;
+    }
+
     void lower_worst(int r) {
         for (int l = 0; l < lines_; ++l) {
             if (p_.fixed[std::size_t(l)] >= 0) continue;
-            const double d = distance(l, r);
-            if (d < worst_[std::size_t(l)]) worst_[std::size_t(l)] = d;
+            worst_[std::size_t(l)] = std::min(worst_[std::size_t(l)], distance(l, r, worst_[std::size_t(l)]));
         }
     }
 
     int worst_line() const {
         int line = -1;
-        double worst = 0;
+        float worst = 0;
         for (int l = 0; l < lines_; ++l) {
             if (p_.fixed[std::size_t(l)] < 0 && worst_[std::size_t(l)] > worst) {
                 worst = worst_[std::size_t(l)];
@@ -138,15 +301,18 @@ private:
         return line;
     }
 
+    // Every free line to its best row, starting from the row it has, so that most rows are given
+    // up after a few pixels.
     bool assign() {
         bool moved = false;
         for (int l = 0; l < lines_; ++l) {
             if (p_.fixed[std::size_t(l)] >= 0) continue;
-            int best_row = 0;
-            double best = std::numeric_limits<double>::max();
+            int best_row = library_.assignment[std::size_t(l)];
+            if (best_row < 0 || !seeded_[std::size_t(best_row)]) best_row = first_seeded();
+            float best = distance(l, best_row);
             for (int r = 0; r < p_.rows; ++r) {
-                if (!seeded_[std::size_t(r)]) continue;
-                const double d = distance(l, r);
+                if (r == best_row || !seeded_[std::size_t(r)]) continue;
+                const float d = distance(l, r, best);
                 if (d < best) {
                     best = d;
                     best_row = r;
@@ -156,6 +322,13 @@ private:
             library_.assignment[std::size_t(l)] = best_row;
         }
         return moved;
+    }
+
+    int first_seeded() const {
+        for (int r = 0; r < p_.rows; ++r) {
+            if (seeded_[std::size_t(r)]) return r;
+        }
+        throw std::logic_error("a row library without rows");
     }
 
     // Every used row refitted to its lines; a row left without lines goes to the line shown
@@ -185,10 +358,11 @@ private:
 
     const RowProblem& p_;
     const int lines_;
+    std::vector<float> targets_, weights_;
     RowLibrary library_;
     std::vector<float> shown_;  // [palette][row][pixel]
     std::vector<bool> seeded_;
-    std::vector<double> worst_;
+    std::vector<float> worst_;
 };
 
 }  // namespace

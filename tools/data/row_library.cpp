@@ -25,6 +25,16 @@ public:
         library_.assignment = p.fixed;
         shown_.assign(p.palettes.size() * p.rows * p.width, 0);
         seeded_.assign(std::size_t(p.rows), false);
+        track_of_.assign(std::size_t(lines_), -1);
+        allowed_.assign(p.tracks.size(), {});
+        for (std::size_t t = 0; t < p.tracks.size(); ++t) {
+            for (const auto& step : p.tracks[t]) {
+                for (int l : step) {
+                    track_of_[std::size_t(l)] = int(t);
+                    if (p.fixed[std::size_t(l)] >= 0) allowed_[t].push_back(p.fixed[std::size_t(l)]);
+                }
+            }
+        }
     }
 
     RowLibrary run(int iterations) {
@@ -128,10 +138,11 @@ private:
         };
         int free_rows = 0;
         for (int r = 0; r < p_.rows; ++r) free_rows += !seeded_[std::size_t(r)];
-        for (const std::vector<int>& run : runs(free_rows)) {
+        for (const auto& [track, run] : runs(free_rows)) {
             const int r = free_row();
             if (r < 0) break;
             fit_row(r, run);
+            allowed_[std::size_t(track)].push_back(r);
         }
         worst_.assign(std::size_t(lines_), std::numeric_limits<float>::max());
         for (int r = 0; r < p_.rows; ++r) {
@@ -153,7 +164,7 @@ private:
     // The tracks' runs for `budget` rows: each track's cheapest cuts into 1 to kMostRuns runs,
     // then a row at a time to the track whose error it cuts most.
     static constexpr int kMostRuns = 8;
-    std::vector<std::vector<int>> runs(int budget) const {
+    std::vector<std::pair<int, std::vector<int>>> runs(int budget) const {
         std::vector<TrackCuts> cuts;
         for (const auto& track : p_.tracks) cuts.push_back(cheapest_cuts(track));
         std::vector<int> count(p_.tracks.size(), 0);
@@ -179,7 +190,7 @@ private:
             if (best == cuts.size()) break;
             ++count[best];
         }
-        std::vector<std::vector<int>> out;
+        std::vector<std::pair<int, std::vector<int>>> out;
         for (std::size_t t = 0; t < cuts.size(); ++t) {
             if (count[t] == 0) continue;
             const auto& track = p_.tracks[t];
@@ -194,7 +205,7 @@ private:
                     }
                     if ((s + 1) % steps == to) break;
                 }
-                if (!run.empty()) out.push_back(run);
+                if (!run.empty()) out.emplace_back(int(t), run);
             }
         }
         return out;
@@ -301,17 +312,18 @@ private:
         return line;
     }
 
-    // Every free line to its best row, starting from the row it has, so that most rows are given
-    // up after a few pixels.
+    // Every free line to its nearest row, starting from the row it has, so that most rows are
+    // given up after a few pixels.
     bool assign() {
         bool moved = false;
         for (int l = 0; l < lines_; ++l) {
             if (p_.fixed[std::size_t(l)] >= 0) continue;
+            const std::vector<int> rows = candidates(l);
             int best_row = library_.assignment[std::size_t(l)];
-            if (best_row < 0 || !seeded_[std::size_t(best_row)]) best_row = first_seeded();
+            if (best_row < 0 || std::find(rows.begin(), rows.end(), best_row) == rows.end()) best_row = rows.front();
             float best = distance(l, best_row);
-            for (int r = 0; r < p_.rows; ++r) {
-                if (r == best_row || !seeded_[std::size_t(r)]) continue;
+            for (int r : rows) {
+                if (r == best_row) continue;
                 const float d = distance(l, r, best);
                 if (d < best) {
                     best = d;
@@ -324,11 +336,16 @@ private:
         return moved;
     }
 
-    int first_seeded() const {
+    // The rows line l may show.
+    std::vector<int> candidates(int l) const {
+        const int t = track_of_[std::size_t(l)];
+        if (t >= 0 && !allowed_[std::size_t(t)].empty()) return allowed_[std::size_t(t)];
+        std::vector<int> rows;
         for (int r = 0; r < p_.rows; ++r) {
-            if (seeded_[std::size_t(r)]) return r;
+            if (seeded_[std::size_t(r)]) rows.push_back(r);
         }
-        throw std::logic_error("a row library without rows");
+        if (rows.empty()) throw std::logic_error("a row library without rows");
+        return rows;
     }
 
     // Every used row refitted to its lines; a row left without lines goes to the line shown
@@ -353,7 +370,15 @@ private:
             if (line < 0) break;
             fit_row(r, {line});
             worst_[std::size_t(line)] = 0;
+            give_to_track(r, track_of_[std::size_t(line)]);
         }
+    }
+
+    // Row r, left without lines, now serves track t (every line, if t is -1) instead of the
+    // track it was cut for. (A fixed row always has its lines.)
+    void give_to_track(int r, int t) {
+        for (auto& rows : allowed_) rows.erase(std::remove(rows.begin(), rows.end(), r), rows.end());
+        if (t >= 0) allowed_[std::size_t(t)].push_back(r);
     }
 
     const RowProblem& p_;
@@ -363,6 +388,8 @@ private:
     std::vector<float> shown_;  // [palette][row][pixel]
     std::vector<bool> seeded_;
     std::vector<float> worst_;
+    std::vector<int> track_of_;                // per line, or -1
+    std::vector<std::vector<int>> allowed_;    // per track: its rows and its lines' fixed rows
 };
 
 }  // namespace

@@ -31,7 +31,9 @@ struct RowProblem {
     // lines of one time, the same line of two frames that share a palette, say). Before the rows
     // are improved, each track is cut into runs of consecutive steps, each run shown by one row
     // whose values follow the palettes through it: the cuts that cost least for each number of
-    // runs, and the free rows given out, run by run, where they cut the error most.
+    // runs, and the free rows given out, run by run, where they cut the error most. A track's
+    // lines then show only its own rows and those fixed for its lines: a line never shows a row
+    // cut for another, which would be wrong where both stand still.
     std::vector<std::vector<std::vector<int>>> tracks;
 };
 

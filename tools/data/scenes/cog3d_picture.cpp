@@ -164,6 +164,7 @@ struct Hit {
     double t = 1e9;
     Surface surface = Surface::none;
     Vec point{}, normal{};  // gear frame
+    double tread_angle = 0;  // on the tread: where the ray meets the tips' cylinder, about the axle
 };
 
 // A convex prism's side: points p with n . p <= d.
@@ -248,6 +249,14 @@ private:
             const double u = kMiddle * std::cos(a) - from.x, v = kMiddle * std::sin(a) - from.y;
             const double along = std::clamp(u * path.x + v * path.y, 0.0, span);
             if (std::hypot(u - along * path.x, v - along * path.y) < kReach) tooth(origin, view, a, best);
+        }
+        if (best.surface == Surface::tread) {
+            // Whichever of land, flank or root the ray meets, the pixel's place on the tread is
+            // where it first meets the tips' cylinder: the same in every frame.
+            const double a = view.x * view.x + view.y * view.y, b = 2 * (origin.x * view.x + origin.y * view.y);
+            const double c = origin.x * origin.x + origin.y * origin.y - kTipRadius * kTipRadius;
+            const double t = (-b - std::sqrt(std::max(0.0, b * b - 4 * a * c))) / (2 * a);
+            best.tread_angle = std::atan2(origin.y + t * view.y, origin.x + t * view.x);
         }
         return best;
     }
@@ -376,7 +385,7 @@ private:
             // The first run's course, 30 entries a pitch round the axle, its land's middle
             // (course position 10) on the middle of each tooth.
             const Band& band = kBands[0];
-            double j = std::fmod(kShadeSets * std::atan2(p.y, p.x) / kPitch + 10, kShadeSets);
+            double j = std::fmod(kShadeSets * hit.tread_angle / kPitch + 10, kShadeSets);
             if (j < 0) j += kShadeSets;
             return set[std::size_t(band.first + std::min(int(j), band.length - 1))];
         }

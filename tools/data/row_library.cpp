@@ -144,15 +144,28 @@ private:
             fit_row(r, run);
             allowed_[std::size_t(track)].push_back(r);
         }
-        worst_.assign(std::size_t(lines_), std::numeric_limits<float>::max());
-        for (int r = 0; r < p_.rows; ++r) {
-            if (seeded_[std::size_t(r)]) lower_worst(r);
+        // Rows still free: each to the line shown worst by the rows it may show (a line with
+        // none yet the worst of all).
+        worst_.assign(std::size_t(lines_), 0);
+        const bool any = std::find(seeded_.begin(), seeded_.end(), true) != seeded_.end();
+        for (int l = 0; l < lines_; ++l) {
+            if (p_.fixed[std::size_t(l)] >= 0) continue;
+            float best = std::numeric_limits<float>::max();
+            if (any) {
+                for (int r : candidates(l)) best = std::min(best, distance(l, r, best));
+            }
+            worst_[std::size_t(l)] = best;
         }
         for (int r = free_row(); r >= 0; r = free_row()) {
             const int line = worst_line();
             if (line < 0) break;
             fit_row(r, {line});
-            lower_worst(r);
+            give_to_track(r, track_of_[std::size_t(line)]);
+            for (int l = 0; l < lines_; ++l) {
+                if (p_.fixed[std::size_t(l)] < 0 && track_of_[std::size_t(l)] == track_of_[std::size_t(line)]) {
+                    worst_[std::size_t(l)] = std::min(worst_[std::size_t(l)], distance(l, r, worst_[std::size_t(l)]));
+                }
+            }
         }
     }
 
@@ -167,10 +180,26 @@ private:
     std::vector<std::pair<int, std::vector<int>>> runs(int budget) const {
         std::vector<TrackCuts> cuts;
         for (const auto& track : p_.tracks) cuts.push_back(cheapest_cuts(track));
+        // With no run of its own a track shows the rows fixed for its lines, if it has any.
+        std::vector<double> without(cuts.size(), std::numeric_limits<double>::max());
+        for (std::size_t t = 0; t < cuts.size(); ++t) {
+            if (allowed_[t].empty()) continue;
+            double sum = 0;
+            for (const auto& step : p_.tracks[t]) {
+                for (int l : step) {
+                    if (p_.fixed[std::size_t(l)] >= 0) continue;
+                    float best = std::numeric_limits<float>::max();
+                    for (int r : allowed_[t]) best = std::min(best, distance(l, r, best));
+                    sum += best;
+                }
+            }
+            without[t] = sum;
+        }
+        auto cost = [&](std::size_t t, int runs) { return runs == 0 ? without[t] : cuts[t].cost[std::size_t(runs - 1)]; };
         std::vector<int> count(p_.tracks.size(), 0);
         int used = 0;
         for (std::size_t t = 0; t < cuts.size() && used < budget; ++t) {
-            if (!cuts[t].cost.empty()) {
+            if (!cuts[t].cost.empty() && allowed_[t].empty()) {
                 count[t] = 1;
                 ++used;
             }
@@ -180,8 +209,8 @@ private:
             std::size_t best = cuts.size();
             for (std::size_t t = 0; t < cuts.size(); ++t) {
                 const int k = count[t];
-                if (k == 0 || k >= int(cuts[t].cost.size())) continue;
-                const double gain = cuts[t].cost[std::size_t(k - 1)] - cuts[t].cost[std::size_t(k)];
+                if (k >= int(cuts[t].cost.size()) || (k == 0 && without[t] == std::numeric_limits<double>::max())) continue;
+                const double gain = cost(t, k) - cost(t, k + 1);
                 if (gain > best_gain) {
                     best_gain = gain;
                     best = t;
@@ -198,12 +227,12 @@ private:
             const int steps = int(track.size());
             for (std::size_t i = 0; i < starts.size(); ++i) {
                 const int from = starts[i], to = starts[(i + 1) % starts.size()];
+                const int length = to > from ? to - from : to - from + steps;  // one run: the whole cycle
                 std::vector<int> run;
-                for (int s = from; s != to || run.empty(); s = (s + 1) % steps) {
-                    for (int l : track[std::size_t(s)]) {
+                for (int k = 0; k < length; ++k) {
+                    for (int l : track[std::size_t((from + k) % steps)]) {
                         if (p_.fixed[std::size_t(l)] < 0) run.push_back(l);
                     }
-                    if ((s + 1) % steps == to) break;
                 }
                 if (!run.empty()) out.emplace_back(int(t), run);
             }
@@ -291,13 +320,6 @@ private:
             }
         }
         return out;
-    }
-
-    void lower_worst(int r) {
-        for (int l = 0; l < lines_; ++l) {
-            if (p_.fixed[std::size_t(l)] >= 0) continue;
-            worst_[std::size_t(l)] = std::min(worst_[std::size_t(l)], distance(l, r, worst_[std::size_t(l)]));
-        }
     }
 
     int worst_line() const {

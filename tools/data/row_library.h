@@ -7,10 +7,10 @@
 // a line is the sum over its pixels of the squared difference times the pixel's weight (1
 // where `weights` is empty), so that the error can be put where the eye looks. Lines whose
 // `fixed` entry is a row number keep that row; the others are given the row that shows them
-// best. The rows are seeded from the fixed lines and then from the lines worst shown so far,
-// and improved by alternating assignment and row updates (each pixel of a row takes the value
-// that minimises the weighted squared error over the lines that use it). Everything is
-// deterministic.
+// best. The rows are seeded from the fixed lines, then from the runs of the tracks (below),
+// then from the lines worst shown so far, and improved by alternating assignment and row
+// updates (each pixel of a row takes the value that minimises the weighted squared error over
+// the lines that use it). Everything is deterministic.
 #pragma once
 
 #include <cstdint>

@@ -150,13 +150,16 @@ Vec unit(Vec a) { return (1 / std::sqrt(dot(a, a))) * a; }
 // we see.
 constexpr int kTeeth = 10, kNutSides = 5;
 constexpr double kPitch = 2 * M_PI / kTeeth;
-constexpr double kTipRadius = 58, kRootRadius = 49, kRimInside = 40, kHubRadius = 15;
-constexpr double kNutFlat = 8, kAxleRadius = 4;  // the nut's half width across its flats
+constexpr double kTipRadius = 58, kRootRadius = 49, kRimInside = 40, kHubRadius = 19;
+constexpr double kNutFlat = 11, kAxleRadius = 5;  // the nut's half width across its flats
 constexpr double kToothRootHalf = 9.5, kToothTipHalf = 6;  // half widths across the tooth
 constexpr double kRimHalf = 17, kWebHalf = 8, kHubHalf = 21, kNutTop = 26, kAxleEnd = 29;
 constexpr double kChamfer = 1.2;
-constexpr double kYaw = 72 * M_PI / 180, kTilt = 10 * M_PI / 180, kLens = 260;
-constexpr double kCentreX = kLineWidth / 2.0 - 5, kCentreY = kLines / 2.0;  // the gear's axle on the lens's axis
+constexpr double kYaw = 66 * M_PI / 180, kTilt = 10 * M_PI / 180, kLens = 260;
+constexpr double kCentreX = kLineWidth / 2.0 - 5;
+// A line above the box's middle: there frame 0's given rows, which tie lines to each other, fit
+// the gear best.
+constexpr double kCentreY = kLines / 2.0 - 1;
 
 enum class Surface { none, face, web, rim_inside, hub_face, hub_side, nut_face, nut_side, axle_end, axle_side, tread };
 
@@ -198,27 +201,49 @@ public:
         out.level.assign(std::size_t(kLines) * kLineWidth, kBackdrop);
         out.surface.assign(out.level.size(), Surface::none);
         constexpr int kGrid = 3;
+        auto sample = [&](int x, int y, int sx, int sy) {
+            return cast(x + (sx + 0.5) / kGrid - kCentreX, kCentreY - (y + (sy + 0.5) / kGrid));
+        };
+        // The middle sample of every pixel first; where a pixel's neighbours show the same
+        // surface there, it is inside that surface and needs no more.
+        std::vector<Hit> middle(out.level.size());
+        for (int y = 0; y < kLines; ++y) {
+            for (int x = 0; x < kLineWidth; ++x) middle[std::size_t(y) * kLineWidth + x] = sample(x, y, 1, 1);
+        }
         for (int y = 0; y < kLines; ++y) {
             for (int x = 0; x < kLineWidth; ++x) {
-                std::array<Hit, kGrid * kGrid> hits;
-                std::array<int, 16> votes{};
-                for (int sy = 0; sy < kGrid; ++sy) {
-                    for (int sx = 0; sx < kGrid; ++sx) {
-                        const double wx = x + (sx + 0.5) / kGrid - kCentreX, wy = kCentreY - (y + (sy + 0.5) / kGrid);
-                        Hit& hit = hits[std::size_t(sy * kGrid + sx)];
-                        hit = cast(wx, wy);
-                        ++votes[std::size_t(hit.surface)];
+                const std::size_t at = std::size_t(y) * kLineWidth + x;
+                const Surface here = middle[at].surface;
+                bool inside = true;
+                for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < kLineWidth && ny < kLines && middle[std::size_t(ny) * kLineWidth + nx].surface != here) {
+                        inside = false;
                     }
                 }
-                // The surface most of the pixel shows, seen at its sample nearest the middle.
-                const auto most = Surface(std::max_element(votes.begin(), votes.end()) - votes.begin());
-                for (std::size_t i : {4, 1, 3, 5, 7, 0, 2, 6, 8}) {
-                    if (hits[i].surface != most) continue;
-                    const std::size_t at = std::size_t(y) * kLineWidth + x;
-                    out.surface[at] = most;
-                    out.level[at] = level(hits[i], set);
-                    break;
+                const Hit* seen = &middle[at];
+                std::array<Hit, kGrid * kGrid> hits;
+                if (!inside) {
+                    // The surface most of the pixel's samples show, seen at the one nearest the
+                    // middle.
+                    std::array<int, 16> votes{};
+                    for (int sy = 0; sy < kGrid; ++sy) {
+                        for (int sx = 0; sx < kGrid; ++sx) {
+                            Hit& hit = hits[std::size_t(sy * kGrid + sx)];
+                            hit = sx == 1 && sy == 1 ? middle[at] : sample(x, y, sx, sy);
+                            ++votes[std::size_t(hit.surface)];
+                        }
+                    }
+                    const auto most = Surface(std::max_element(votes.begin(), votes.end()) - votes.begin());
+                    for (std::size_t i : {4, 1, 3, 5, 7, 0, 2, 6, 8}) {
+                        if (hits[i].surface == most) {
+                            seen = &hits[i];
+                            break;
+                        }
+                    }
                 }
+                out.surface[at] = seen->surface;
+                out.level[at] = level(*seen, set);
             }
         }
         return out;
@@ -382,12 +407,16 @@ private:
         const Vec p = hit.point;
         if (hit.surface == Surface::none) return kBackdrop;
         if (hit.surface == Surface::tread) {
-            // The first run's course, 30 entries a pitch round the axle, its land's middle
-            // (course position 10) on the middle of each tooth.
+            // The first run's course, 30 positions a pitch round the axle, its land's middle
+            // (position 10) on the middle of each tooth. The run's 24 entries show 24 positions
+            // of the course at a time; where the tread wants one of the other six, the nearer
+            // end of the run shows it a few frames early or late.
             const Band& band = kBands[0];
             double j = std::fmod(kShadeSets * hit.tread_angle / kPitch + 10, kShadeSets);
             if (j < 0) j += kShadeSets;
-            return set[std::size_t(band.first + std::min(int(j), band.length - 1))];
+            int entry = int(j);
+            if (entry >= band.length) entry = entry < (band.length + kShadeSets) / 2 ? band.length - 1 : 0;
+            return set[std::size_t(band.first + entry)];
         }
         Vec n = hit.normal;
         const Vec front{0, 0, 1};
@@ -434,23 +463,22 @@ private:
 
 // ---- The library.
 
-// Where the eye looks, a wrong pixel counts for more: on the outline against the backdrop most,
-// then where one part of the gear meets another.
-constexpr double kOutlineWeight = 6, kEdgeWeight = 3;
-constexpr double kFrame0Weight = 8;
+// A wrong pixel on the gear's outline against the backdrop counts for more: there the eye reads
+// the shape, and a tooth a pixel out of place jags it. (The rest of the error stays small: the
+// faces and the tread are the same in every frame.)
+constexpr double kOutlineWeight = 3, kFrame0Weight = 8;
 
 std::vector<double> error_weights(const CogRenderer::Frame& frame) {
     std::vector<double> weights(frame.surface.size(), 1);
     for (int y = 0; y < kLines; ++y) {
         for (int x = 0; x < kLineWidth; ++x) {
-            const Surface here = frame.surface[std::size_t(y) * kLineWidth + x];
+            const bool backdrop = frame.surface[std::size_t(y) * kLineWidth + x] == Surface::none;
             for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
                 const int nx = x + dx, ny = y + dy;
                 if (nx < 0 || ny < 0 || nx >= kLineWidth || ny >= kLines) continue;
-                const Surface there = frame.surface[std::size_t(ny) * kLineWidth + nx];
-                if (there == here) continue;
-                double& w = weights[std::size_t(y) * kLineWidth + x];
-                w = std::max(w, (here == Surface::none || there == Surface::none) ? kOutlineWeight : kEdgeWeight);
+                if ((frame.surface[std::size_t(ny) * kLineWidth + nx] == Surface::none) != backdrop) {
+                    weights[std::size_t(y) * kLineWidth + x] = kOutlineWeight;
+                }
             }
         }
     }
@@ -477,7 +505,7 @@ const TurningCog& turning_cog() {
             const CogRenderer::Frame frame = renderer.frame(f, c.sets[std::size_t(f % kShadeSets)]);
             problem.targets.insert(problem.targets.end(), frame.level.begin(), frame.level.end());
             std::vector<double> weights = error_weights(frame);
-            // Frame 0's lines have no choice of row: the rows they are given must keep to them
+            // Frame 0's lines have no choice of row: the rows they are given should keep to them
             // when other frames' lines come to share them.
             if (f == 0) {
                 for (double& w : weights) w *= kFrame0Weight;

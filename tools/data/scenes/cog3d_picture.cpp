@@ -117,11 +117,11 @@ constexpr double kBackdrop = kStillLevels[0];
 // ---- The cog, rendered.
 //
 // A spur gear of ten teeth, its web recessed between rim and hub, a five-sided nut on the stub of
-// its axle, seen from the left, nearly along its face, so that its tread of teeth comes towards
-// the viewer down the middle of the box, and a little from above, through a lens a few times
-// the gear's size away. It turns a tooth in 30 frames: the shade cycle's period, so that the
-// cycle itself can turn the teeth. The 60 frames are two teeth, and the nut's five flats tell the
-// halves apart.
+// its axle, seen from the left, its axle level and turned well away from the line of sight, so
+// that its tread of teeth comes towards the viewer down the right of it, through a lens a few
+// times the gear's size away; lit from the upper left. It turns a tooth in 30 frames: the shade
+// cycle's period, so that the cycle itself can turn the teeth. The 60 frames are two teeth, and
+// the nut's five flats tell the halves apart.
 //
 // Only 352 rows serve the 7 920 lines of the 60 frames, so most lines must stay the same from
 // frame to frame and let the shades move instead. The tread is painted with the first moving
@@ -150,16 +150,16 @@ Vec unit(Vec a) { return (1 / std::sqrt(dot(a, a))) * a; }
 // we see.
 constexpr int kTeeth = 10, kNutSides = 5;
 constexpr double kPitch = 2 * M_PI / kTeeth;
-constexpr double kTipRadius = 58, kRootRadius = 49, kRimInside = 40, kHubRadius = 19;
+constexpr double kTipRadius = 57, kRootRadius = 48, kRimInside = 40, kHubRadius = 19;
 constexpr double kNutFlat = 11, kAxleRadius = 5;  // the nut's half width across its flats
 constexpr double kToothRootHalf = 9.5, kToothTipHalf = 6;  // half widths across the tooth
 constexpr double kRimHalf = 17, kWebHalf = 8, kHubHalf = 21, kNutTop = 26, kAxleEnd = 29;
 constexpr double kChamfer = 1.2;
-constexpr double kYaw = 66 * M_PI / 180, kTilt = 10 * M_PI / 180, kLens = 260;
+constexpr double kYaw = 66 * M_PI / 180, kLens = 260;
 constexpr double kCentreX = kLineWidth / 2.0 - 5;
-// A line above the box's middle: there frame 0's given rows, which tie lines to each other, fit
-// the gear best.
-constexpr double kCentreY = kLines / 2.0 - 1;
+// The axle level with the viewer and halfway between lines 24 and 99: frame 0's given rows tie
+// lines 24-26 to lines 98-102, which the gear then shows alike.
+constexpr double kCentreY = kLines / 2.0 - 3.5;
 
 enum class Surface { none, face, web, rim_inside, hub_face, hub_side, nut_face, nut_side, axle_end, axle_side, tread };
 
@@ -179,16 +179,9 @@ struct Plane {
 
 class CogRenderer {
 public:
-    CogRenderer() {
-        // The gear's axes in the world (x right, y up, z at the viewer): turned by the yaw about
-        // the vertical, then tipped back at the top by the tilt.
-        const auto tip = [](Vec a) {
-            return Vec{a.x, a.y * std::cos(kTilt) + a.z * std::sin(kTilt), -a.y * std::sin(kTilt) + a.z * std::cos(kTilt)};
-        };
-        u_ = tip({std::cos(kYaw), 0, std::sin(kYaw)});
-        v_ = tip({0, 1, 0});
-        w_ = tip({-std::sin(kYaw), 0, std::cos(kYaw)});
-    }
+    // The gear's axes in the world (x right, y up, z at the viewer): its axle level, turned by
+    // the yaw from the line of sight towards the left.
+    CogRenderer() : u_{std::cos(kYaw), 0, std::sin(kYaw)}, v_{0, 1, 0}, w_{-std::sin(kYaw), 0, std::cos(kYaw)} {}
 
     // A frame's levels line after line through its shade set, and what each pixel shows.
     struct Frame {

@@ -14,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -132,10 +131,11 @@ constexpr double kBackdrop = kStillLevels[0];
 // levels by the light they get. What is left to change from frame to frame is the outline of
 // the teeth against the backdrop and the face, and the nut.
 //
-// Every sample of a 3 x 3 grid a pixel follows its ray from the lens through the gear's parts:
-// each is a ring between two radii or a convex prism (a tooth, the nut) between two planes
-// along the axle, so its entry point is a circle or a plane crossing. A pixel shows the part
-// most of its samples meet.
+// A sample follows its ray from the lens through the gear's parts: each is a ring between two
+// radii or a convex prism (a tooth, the nut) between two planes along the axle, so its entry
+// point is a circle or a plane crossing. A pixel whose middle sample meets the same part as its
+// neighbours' shows that part; one at an edge takes a 3 x 3 grid of samples and shows the part
+// most of them meet.
 
 struct Vec {
     double x, y, z;

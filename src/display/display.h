@@ -47,6 +47,8 @@ extern const uint8_t text_colours[48];
 void set_palette(const uint8_t* colours);
 // `count` bytes (red, green, blue, ...) to the DAC data port, from the entry its write index holds.
 void write_dac(const uint8_t* colours, size_t count);
+// `count` grey levels, each written as red, green and blue alike.
+void write_dac_greys(const uint8_t* levels, size_t count);
 void blank_palette();
 void fade_in();
 void fade_out();

@@ -19,6 +19,12 @@ void write_dac(const uint8_t* colours, size_t count) {
     for (size_t c = 0; c < count; ++c) outp(kDacData, colours[c]);
 }
 
+void write_dac_greys(const uint8_t* levels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        for (int component = 0; component < 3; ++component) outp(kDacData, levels[i]);
+    }
+}
+
 namespace {
 
 constexpr int kFadeInSteps = 30;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/session.h"
+#include "host/stop_signal.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -33,9 +34,9 @@ int run(const Options& options, const Program& program) {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     const int status = machine.run([&] { return program(static_cast<int>(arguments.size()), argv.data()); });
-    session.finish();
+    const int result = session.finish(status);
     if (options.stats) std::fprintf(stderr, "%s\n", stats_line(session.stats()).c_str());
-    return status;
+    return result;
 }
 
 void enter_data_directory(Options& options) {
@@ -71,6 +72,7 @@ int main(int argc, char** argv, const Program& program) {
             return 0;
         }
         enter_data_directory(options);
+        catch_stop_signals();
         return run(options, program);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "zobravine: %s\n", error.what());

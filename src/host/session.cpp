@@ -9,6 +9,7 @@
 #include "host/overlay.h"
 #include "host/png_writer.h"
 #include "host/scene_names.h"
+#include "host/stop_signal.h"
 #include "pc/keyboard.h"
 
 namespace host {
@@ -35,9 +36,17 @@ double seconds_since(std::chrono::steady_clock::time_point then) {
 }  // namespace
 
 Session::Session(const Options& options, pc::Machine& machine) : options_(options), machine_(machine) {
+    // The recorder first: headless, a missing ffmpeg then ends the run before any file is made.
+    if (!options.record.empty()) {
+        try {
+            recorder_ = std::make_unique<Recorder>(options.record);
+        } catch (const std::runtime_error& error) {
+            if (options.headless) throw;
+            lose_recording(error.what());
+        }
+    }
     if (!options.trace.empty()) trace_ = std::make_unique<TraceWriter>(options.trace);
     if (!options.wav.empty()) wav_ = std::make_unique<WavWriter>(options.wav, pc::kOplSampleRate);
-    if (!options.record.empty()) recorder_ = std::make_unique<Recorder>(options.record);
     if (!options.headless) {
         window_ = std::make_unique<Window>(WindowSettings{options.scale, options.fullscreen, options.inspector});
         speaker_ = std::make_unique<AudioOutput>();
@@ -55,7 +64,7 @@ Session::Session(const Options& options, pc::Machine& machine) : options_(option
 
 Session::~Session() { machine_.vga().scan_into(nullptr, 0, 0); }
 
-void Session::finish() {
+int Session::finish(int status) {
     if (seek_ && seek_->reported) std::fputc('\n', stderr);
     if (!failure_) {
         try {
@@ -64,13 +73,23 @@ void Session::finish() {
                 if (wav_) wav_->write(audio_);
                 if (recorder_) recorder_->add_audio(audio_);
             }
-            if (trace_) trace_->close();
-            if (wav_) wav_->close();
-            if (recorder_) recorder_->finish(machine_.now());
         } catch (const std::exception& error) {
             failure_ = error.what();
         }
     }
+    // Every output is closed, after a failure too, so that each file keeps what was written.
+    auto close = [this](auto& output, auto&& how) {
+        if (!output) return;
+        try {
+            how(*output);
+        } catch (const std::exception& error) {
+            if (!failure_) failure_ = error.what();
+        }
+        output.reset();
+    };
+    close(trace_, [](TraceWriter& trace) { trace.close(); });
+    close(wav_, [](WavWriter& wav) { wav.close(); });
+    close(recorder_, [this](Recorder& recorder) { recorder.finish(machine_.now()); });
     if (failure_) throw std::runtime_error(*failure_);
     if (!started_) {
         std::fprintf(stderr, "zobravine: the program ended before frame %llu (--start); nothing was written\n",
@@ -82,6 +101,13 @@ void Session::finish() {
                          static_cast<unsigned long long>(shot.frame), shot.file.c_str());
         }
     }
+    if (const int signal = stop_signal()) return 128 + signal;
+    return recording_lost_ ? 1 : status;
+}
+
+void Session::lose_recording(const std::string& why) {
+    std::fprintf(stderr, "zobravine: %s\n", why.c_str());
+    recording_lost_ = true;
 }
 
 RunStats Session::stats() const {
@@ -146,6 +172,8 @@ void Session::hand_over(const pc::Frame& frame) {
         }
         previous_registers_ = machine_.vga().register_file();
         machine_.set_picture_wanted(picture_needed(frame.number + 1));
+        // Seen after the frame's outputs, so that they end with a whole frame.
+        if (stop_signal() != 0) machine_.request_stop();
     } catch (const std::exception& error) {
         failure_ = error.what();
         machine_.request_stop();
@@ -159,14 +187,25 @@ void Session::take_audio() {
 
 void Session::write_outputs(const pc::Frame& frame) {
     if (wav_) wav_->write(audio_);
-    if (recorder_) recorder_->add_audio(audio_);
     if (trace_) trace_->write(frame, machine_.watches());
-    if (recorder_) recorder_->add_frame(frame);
+    if (recorder_) record(frame);
     for (const Screenshot& shot : options_.screenshots) {
         if (shot.frame == frame.number && frame.pixels != nullptr) {
             save_png(shot.file, frame, options_.inspector, PlaneView::Planes);
             taken_.insert(shot.file);
         }
+    }
+}
+
+void Session::record(const pc::Frame& frame) {
+    try {
+        recorder_->add_audio(audio_);
+        recorder_->add_frame(frame);
+    } catch (const std::runtime_error& error) {
+        // The recorder has ended and kept what it had; in the window the demo plays on.
+        recorder_.reset();
+        if (!window_) throw;
+        lose_recording(error.what());
     }
 }
 
@@ -342,7 +381,7 @@ void Session::hold_paused(const pc::Frame& frame) {
     speaker_->stop();
     present(frame);
     Clock::time_point shown = Clock::now();
-    while (paused_ && !step_ && !seek_ && !machine_.stop_requested()) {
+    while (paused_ && !step_ && !seek_ && !machine_.stop_requested() && stop_signal() == 0) {
         std::this_thread::sleep_for(kPausedPoll);
         const bool help = help_, inspector = inspector_;
         const PlaneView view = view_;

@@ -38,9 +38,11 @@ public:
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    // After the program has ended: the last samples, then every file closed and checked;
-    // throws std::runtime_error with the one line to show when an output failed.
-    void finish();
+    // After the program has ended with `status`: the last samples, then every file closed and
+    // checked. Returns the exit status: 128 + the signal after a stop signal, 1 after a
+    // recording lost in the window (said when it happened), else `status`; throws
+    // std::runtime_error with the one line to show when an output failed.
+    int finish(int status);
     // How the run went from its first frame at or after --start until now.
     RunStats stats() const;
 
@@ -62,6 +64,10 @@ private:
     void hand_over(const pc::Frame& frame);
     void take_audio();
     void write_outputs(const pc::Frame& frame);
+    // A recording that fails ends a headless run (it throws); in the window, the demo plays on
+    // without it, and the program's status will say it.
+    void record(const pc::Frame& frame);
+    void lose_recording(const std::string& why);
     // The frame as a PNG: the widened picture when the panel is wanted.
     void save_png(const std::string& path, const pc::Frame& frame, bool with_panel, PlaneView view);
     bool picture_needed(uint64_t frame_number) const;
@@ -97,6 +103,7 @@ private:
     size_t next_key_ = 0;
     std::set<std::string> taken_;
     std::optional<std::string> failure_;
+    bool recording_lost_ = false;
 
     bool started_ = false;  // a frame at or after --start has been handed over
     uint64_t frames_started_ = 0;

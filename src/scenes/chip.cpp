@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "music/music.h"
 #include "pc/pc.h"
+#include "scenes/cycled_colours.h"
 #include "scenes/wave.h"
 #include "sprites/sprites.h"
 #include "state/state.h"
@@ -38,21 +39,18 @@ uint16_t next_wave_position(uint16_t position) { return position + 1 >= kWavePer
 
 }  // namespace
 
-const uint8_t chip_colours[2 * kChipCycleColours * 3] = {
-    13, 43, 63, 4, 35, 56, 0, 18, 38, 0, 10, 21,  // the light, brightest first
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    13, 43, 63, 4, 35, 56, 0, 18, 38, 0, 10, 21,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-};
+// The light, brightest first, then twelve dark entries.
+constinit const std::array<uint8_t, 6 * kChipCycleColours> chip_colours = cycled_colours<kChipCycleColours>({
+    ColourRun{0, 0, 13, 43, 63}, ColourRun{1, 1, 4, 35, 56}, ColourRun{2, 2, 0, 18, 38}, ColourRun{3, 3, 0, 10, 21},
+    ColourRun{4, 15, 0, 0, 0},
+});
 
 void cycle_palette_chip() {
     // cycle_pos is shared with the other scenes' cycles; the tile-sheet loader starts it at 0,
     // and whatever it holds, the 16 colours read lie inside the two copies.
-    const uint8_t* colour = chip_colours + 3 * ((cycle_pos / 3) % kChipCycleColours);
+    const uint8_t* colour = chip_colours.data() + 3 * ((cycle_pos / 3) % kChipCycleColours);
     outp(kDacWriteIndex, 0);
-    for (uint16_t c = 0; c < kCycleBytes; ++c) outp(kDacData, colour[c]);
+    write_dac(colour, kCycleBytes);
     cycle_pos += 3;
     if (cycle_pos >= kCycleBytes) cycle_pos = 0;
 }
@@ -62,7 +60,9 @@ void load_chip() {
     vertical_zoom_out();
     // The sheets go through tile_sheet_buffer, so they come before the tile sheet.
     sprite_load(kSmallSpriteFile, kSmallSlot, kSmallFrameSize);
+    require_sprite_frames(kSmallSpriteFile, kSmallSlot, kAnimationFrames);
     sprite_load(kLargeSpriteFile, kLargeSlot, kLargeFrameSize);
+    require_sprite_frames(kLargeSpriteFile, kLargeSlot, kAnimationFrames);
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
     sprite_set_animation(kLargeSlot, 0, kAnimationFrames, kLargeDelay);

@@ -2,11 +2,12 @@
 // under two swaying animated sprites while a light runs along its traces through 16 colours.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr uint16_t kChipCycleColours = 16;  // DAC entries 0-15
 // 6-bit red, green, blue: four lit colours, brightest first, then twelve dark ones; stored twice.
-extern const uint8_t chip_colours[2 * kChipCycleColours * 3];
+extern const std::array<uint8_t, 6 * kChipCycleColours> chip_colours;
 
 void load_chip();
 void run_chip();

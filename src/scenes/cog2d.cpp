@@ -3,6 +3,7 @@
 #include "display/display.h"
 #include "music/music.h"
 #include "pc/pc.h"
+#include "scenes/cycled_colours.h"
 #include "sprites/sprites.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
@@ -15,47 +16,39 @@ constexpr const char* kMapFile = "maps/6_cog2d.tmx";
 constexpr uint16_t kOpenLimit = 80;
 constexpr uint16_t kCloseLimit = 600;
 constexpr uint16_t kCloudSlot = 4;  // the homer scene's clouds
-constexpr uint16_t kBandBytes = 3 * kPatternEntries;
+constexpr uint16_t kBandBytes = 3 * kCog2dBandColours;
 
 }  // namespace
 
-constinit const std::array<std::array<uint8_t, kCycledGreyLevels>, kCog2dGreyBands> cog2d_grey_ramps = {
-    doubled_grey_pattern({40, 41, 41, 42, 43, 44, 44, 45, 46, 47, 47, 48, 49, 50, 51, 51,
+constinit const std::array<std::array<uint8_t, 2 * kCog2dBandColours>, kCog2dGreyBands> cog2d_grey_ramps = {
+    twice<kCog2dBandColours>({40, 41, 41, 42, 43, 44, 44, 45, 46, 47, 47, 48, 49, 50, 51, 51,
                           51, 51, 50, 49, 48, 47, 47, 46, 45, 44, 44, 43, 42, 41, 41, 40}),
-    doubled_grey_pattern({43, 42, 41, 40, 39, 37, 36, 35, 34, 33, 32, 31, 29, 28, 27, 26,
+    twice<kCog2dBandColours>({43, 42, 41, 40, 39, 37, 36, 35, 34, 33, 32, 31, 29, 28, 27, 26,
                           26, 27, 28, 29, 31, 32, 33, 34, 35, 36, 37, 39, 40, 41, 42, 43}),
-    doubled_grey_pattern({0, 26, 25, 24, 24, 23, 22, 21, 20, 0, 0, 0, 0, 0, 0, 0,
+    twice<kCog2dBandColours>({0, 26, 25, 24, 24, 23, 22, 21, 20, 0, 0, 0, 0, 0, 0, 0,
                           0, 16, 16, 17, 18, 18, 19, 20, 21, 0, 0, 0, 0, 0, 0, 0}),
 };
 
-constinit const std::array<std::array<uint8_t, kCycledRgbBytes>, kCog2dColourBands> cog2d_colour_ramps = {
-    doubled_rgb_pattern({PatternRun{0, 0, 0, 0, 0}, PatternRun{1, 1, 26, 26, 26}, PatternRun{2, 2, 25, 25, 25},
-                         PatternRun{3, 4, 24, 24, 24}, PatternRun{5, 5, 23, 23, 23}, PatternRun{6, 6, 22, 22, 22},
-                         PatternRun{7, 7, 21, 21, 21}, PatternRun{8, 8, 20, 20, 20}, PatternRun{9, 9, 0, 0, 0},
-                         PatternRun{10, 15, 11, 12, 18}, PatternRun{16, 16, 0, 0, 0}, PatternRun{17, 18, 16, 16, 16},
-                         PatternRun{19, 19, 17, 17, 17}, PatternRun{20, 21, 18, 18, 18}, PatternRun{22, 22, 19, 19, 19},
-                         PatternRun{23, 23, 20, 20, 20}, PatternRun{24, 24, 21, 21, 21}, PatternRun{25, 25, 0, 0, 0},
-                         PatternRun{26, 31, 11, 12, 18}}),
-    doubled_rgb_pattern({PatternRun{0, 0, 11, 12, 18}, PatternRun{1, 8, 0, 0, 0}, PatternRun{9, 16, 11, 12, 18},
-                         PatternRun{17, 24, 0, 0, 0}, PatternRun{25, 31, 11, 12, 18}}),
+constinit const std::array<std::array<uint8_t, 6 * kCog2dBandColours>, kCog2dColourBands> cog2d_colour_ramps = {
+    cycled_colours<kCog2dBandColours>({ColourRun{0, 0, 0, 0, 0}, ColourRun{1, 1, 26, 26, 26}, ColourRun{2, 2, 25, 25, 25},
+                         ColourRun{3, 4, 24, 24, 24}, ColourRun{5, 5, 23, 23, 23}, ColourRun{6, 6, 22, 22, 22},
+                         ColourRun{7, 7, 21, 21, 21}, ColourRun{8, 8, 20, 20, 20}, ColourRun{9, 9, 0, 0, 0},
+                         ColourRun{10, 15, 11, 12, 18}, ColourRun{16, 16, 0, 0, 0}, ColourRun{17, 18, 16, 16, 16},
+                         ColourRun{19, 19, 17, 17, 17}, ColourRun{20, 21, 18, 18, 18}, ColourRun{22, 22, 19, 19, 19},
+                         ColourRun{23, 23, 20, 20, 20}, ColourRun{24, 24, 21, 21, 21}, ColourRun{25, 25, 0, 0, 0},
+                         ColourRun{26, 31, 11, 12, 18}}),
+    cycled_colours<kCog2dBandColours>({ColourRun{0, 0, 11, 12, 18}, ColourRun{1, 8, 0, 0, 0},
+                                       ColourRun{9, 16, 11, 12, 18}, ColourRun{17, 24, 0, 0, 0},
+                                       ColourRun{25, 31, 11, 12, 18}}),
 };
 
 void cycle_palette_cog2d() {
     outp(kDacWriteIndex, 0);
-    for (const auto& table : cog2d_grey_ramps) {
-        for (uint16_t i = 0; i < kPatternEntries; ++i) {
-            const uint8_t level = table[cycle_step + i];
-            outp(kDacData, level);
-            outp(kDacData, level);
-            outp(kDacData, level);
-        }
-    }
-    for (const auto& table : cog2d_colour_ramps) {
-        for (uint16_t b = 0; b < kBandBytes; ++b) outp(kDacData, table[cycle_pos + b]);
-    }
+    for (const auto& table : cog2d_grey_ramps) write_dac_greys(table.data() + cycle_step, kCog2dBandColours);
+    for (const auto& table : cog2d_colour_ramps) write_dac(table.data() + cycle_pos, kBandBytes);
     cycle_pos = static_cast<uint16_t>(cycle_pos + 3);
     if (cycle_pos == kBandBytes) cycle_pos = 0;
-    if (++cycle_step == kPatternEntries) cycle_step = 0;
+    if (++cycle_step == kCog2dBandColours) cycle_step = 0;
 }
 
 void load_cog2d() {

@@ -6,12 +6,11 @@
 #include <array>
 #include <cstdint>
 
-#include "scenes/cycled_pattern.h"
-
 constexpr uint16_t kCog2dGreyBands = 3;    // DAC entries 0-95, one level for red, green and blue
 constexpr uint16_t kCog2dColourBands = 2;  // DAC entries 96-159
-extern const std::array<std::array<uint8_t, kCycledGreyLevels>, kCog2dGreyBands> cog2d_grey_ramps;
-extern const std::array<std::array<uint8_t, kCycledRgbBytes>, kCog2dColourBands> cog2d_colour_ramps;
+constexpr uint16_t kCog2dBandColours = 32;  // each table holds its pattern twice
+extern const std::array<std::array<uint8_t, 2 * kCog2dBandColours>, kCog2dGreyBands> cog2d_grey_ramps;
+extern const std::array<std::array<uint8_t, 6 * kCog2dBandColours>, kCog2dColourBands> cog2d_colour_ramps;
 
 void load_cog2d();
 void run_cog2d();

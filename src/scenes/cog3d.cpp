@@ -18,6 +18,7 @@ constexpr uint16_t kCloseLimit = 1000;
 static_assert(kCogDestination == play_page + 44 * kRowBytes + 112 / 4);
 static_assert(kCogLibraryStart == scene_tile_base + kCogLibraryFirstSlot * kTileSlotBytes);
 static_assert(kCogLibraryEnd == kCogLibraryStart + kCogLibraryRows * kCogLineBytes);
+constexpr uint16_t kLibraryTiles = (kCogLibraryEnd - scene_tile_base) / kTileSlotBytes;  // slots 0 to 141
 
 }  // namespace
 
@@ -37,12 +38,7 @@ void draw_cog3d_frame(uint16_t frame_offset) {
 
 void cycle_palette_cog3d() {
     outp(kDacWriteIndex, 0);
-    for (uint16_t i = 0; i < kCogShades; ++i) {
-        const uint8_t level = cog3d_shades[cycle_pos + i];
-        outp(kDacData, level);
-        outp(kDacData, level);
-        outp(kDacData, level);
-    }
+    write_dac_greys(cog3d_shades + cycle_pos, kCogShades);
     cycle_pos = static_cast<uint16_t>(cycle_pos + kCogShades);
     if (cycle_pos == kCogShadesBytes) cycle_pos = 0;
 }
@@ -50,6 +46,7 @@ void cycle_palette_cog3d() {
 void load_cog3d() {
     music_hook();
     load_tile_sheet(kSheetFile, 0);
+    require_sheet_tiles(kSheetFile, kLibraryTiles);
     load_map(kMapFile, 0);
     scene_var1 = 0;
     scene_var2 = 0;

@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "music/music.h"
 #include "pc/pc.h"
+#include "scenes/cycled_colours.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
@@ -18,7 +19,9 @@ constexpr const char* kSheetFile = "maps/15_cred.bmp";
 constexpr const char* kMapFile = "maps/15_cred.tmx";
 
 constexpr uint16_t kLoopStart = 80;  // the window is open and the roll goes into its two copies
-constexpr uint16_t kRowFourteen = 280;  // the first cell of map row 14, 20 cells a row
+constexpr uint16_t kMapWidth = 20;   // the roll draws rows of 20 cells
+constexpr uint16_t kMapHeight = 61;  // 60 rows go round, the 61st is the last row drawn before the turn
+constexpr uint16_t kRowFourteen = 14 * kMapWidth;  // the first cell of map row 14
 constexpr int16_t kCopyDistance = 240;  // lines between the two copies
 constexpr uint16_t kFramesPerLine = 2;
 constexpr uint16_t kFramesPerColourStep = 4;
@@ -48,46 +51,15 @@ void roll() {
 
 // 6-bit red, green, blue: a light blue that turns, past a black line, into a bright green edge,
 // a long green, a darker green, another black line and a dark blue, and back to the light blue.
-const uint8_t credits_colours[2 * 3 * kCreditsCycleColours] = {
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 23, 23, 60,  // 0
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 23, 23, 60,  // 4
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 23, 23, 60,  // 8
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 0,  0,  0,   // 12
-    12, 58, 29, 12, 58, 29, 12, 58, 29, 12, 58, 29,  // 16
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 10, 44, 16,  // 20
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 10, 44, 16,  // 24
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 10, 44, 16,  // 28
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 10, 44, 16,  // 32
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 10, 44, 16,  // 36
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 5,  33, 14,  // 40
-    5,  33, 14, 5,  33, 14, 5,  33, 14, 0,  0,  0,   // 44
-    16, 16, 40, 16, 16, 40, 16, 16, 40, 16, 16, 40,  // 48
-    16, 16, 40, 16, 16, 40, 16, 16, 40, 23, 23, 60,  // 52
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 23, 23, 60,  // 56
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 23, 23, 60,  // 60
-    // The same 64 again.
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 23, 23, 60,  // 0
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 23, 23, 60,  // 4
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 23, 23, 60,  // 8
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 0,  0,  0,   // 12
-    12, 58, 29, 12, 58, 29, 12, 58, 29, 12, 58, 29,  // 16
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 10, 44, 16,  // 20
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 10, 44, 16,  // 24
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 10, 44, 16,  // 28
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 10, 44, 16,  // 32
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 10, 44, 16,  // 36
-    10, 44, 16, 10, 44, 16, 10, 44, 16, 5,  33, 14,  // 40
-    5,  33, 14, 5,  33, 14, 5,  33, 14, 0,  0,  0,   // 44
-    16, 16, 40, 16, 16, 40, 16, 16, 40, 16, 16, 40,  // 48
-    16, 16, 40, 16, 16, 40, 16, 16, 40, 23, 23, 60,  // 52
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 23, 23, 60,  // 56
-    23, 23, 60, 23, 23, 60, 23, 23, 60, 23, 23, 60,  // 60
-};
+constinit const std::array<uint8_t, 6 * kCreditsCycleColours> credits_colours = cycled_colours<kCreditsCycleColours>({
+    ColourRun{0, 14, 23, 23, 60}, ColourRun{15, 15, 0, 0, 0},    ColourRun{16, 19, 12, 58, 29},
+    ColourRun{20, 42, 10, 44, 16}, ColourRun{43, 46, 5, 33, 14}, ColourRun{47, 47, 0, 0, 0},
+    ColourRun{48, 54, 16, 16, 40}, ColourRun{55, 63, 23, 23, 60},
+});
 
 void cycle_palette_credits() {
     outp(kDacWriteIndex, 0);
-    const uint8_t* colour = credits_colours + cycle_pos;
-    for (uint16_t c = 0; c < 3 * kCreditsCycleColours; ++c) outp(kDacData, colour[c]);
+    write_dac(credits_colours.data() + cycle_pos, 3 * kCreditsCycleColours);
     cycle_pos = static_cast<uint16_t>(cycle_pos - 3);
     if (cycle_pos == 0) cycle_pos = kLastCyclePosition;
 }
@@ -98,6 +70,7 @@ void load_credits() {
     // In this state the tile store starts at 0xBBB0, over the font, and cycle_pos at 192.
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
+    require_map_size(kMapFile, kMapWidth, kMapHeight);
     scene_var1 = 0;
     scene_var2 = 0;
     scroll_x = 0;

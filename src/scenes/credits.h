@@ -3,12 +3,13 @@
 // sequencer moves on to the restart.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr uint16_t kCreditsCycleColours = 64;  // DAC entries 0-63
 // The cycled pattern of 64 colours, stored twice so that 64 entries from any phase are
 // contiguous.
-extern const uint8_t credits_colours[2 * 3 * kCreditsCycleColours];
+extern const std::array<uint8_t, 6 * kCreditsCycleColours> credits_colours;
 
 void load_credits();
 void run_credits();

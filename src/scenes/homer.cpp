@@ -34,7 +34,7 @@ const uint8_t homer_wave[kHomerWaveLength] = {
 
 void cycle_palette_homer() {
     outp(kDacWriteIndex, static_cast<uint8_t>(scroll_y));
-    for (uint16_t c = 0; c < 3 * kHomerRampColours; ++c) outp(kDacData, plasma_colours[c]);
+    write_dac(plasma_colours.data(), 3 * kHomerRampColours);
 }
 
 void load_homer() {

@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "music/music.h"
 #include "pc/pc.h"
+#include "scenes/cycled_colours.h"
 #include "sprites/sprites.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
@@ -37,6 +38,7 @@ constexpr uint16_t kVanX = 112;
 constexpr uint16_t kRoadRows = 5;
 constexpr uint16_t kRoadFirstCell = 544;
 constexpr uint16_t kMapRowCells = 32;
+constexpr uint16_t kMapRows = kRoadFirstCell / kMapRowCells + kRoadRows;  // the road's are the last
 constexpr uint16_t kTileLines = 16;
 
 constexpr int16_t kLowestView = 92;
@@ -52,19 +54,8 @@ constexpr uint16_t kWaterBandBytes = 3 * kLandWaterColours;
 constexpr uint16_t kHighlightBandBytes = 3 * kLandHighlightColours;
 constexpr uint16_t kFieldBandBytes = 3 * kLandFieldColours;
 
-template <size_t N>
-constexpr std::array<uint8_t, 2 * N> twice(const std::array<uint8_t, N>& once) {
-    std::array<uint8_t, 2 * N> both{};
-    for (size_t i = 0; i < N; ++i) both[i] = both[N + i] = once[i];
-    return both;
-}
-
 void draw_road() {
     for (uint16_t r = 0; r < kRoadRows; ++r) draw_tile_row(0, kTileLines * r, kRoadFirstCell + kMapRowCells * r);
-}
-
-void write_band(const uint8_t* colours, uint16_t bytes) {
-    for (uint16_t i = 0; i < bytes; ++i) outp(kDacData, colours[i]);
 }
 
 void bob_van() {
@@ -154,10 +145,10 @@ const std::array<uint8_t, 2 * kFieldBandBytes> land_colours_32 = twice<kFieldBan
 
 void cycle_palette_land() {
     outp(kDacWriteIndex, 0);
-    write_band(land_colours_0.data() + cycle_step, kWaterBandBytes);
+    write_dac(land_colours_0.data() + cycle_step, kWaterBandBytes);
     // The two bands of 16 share their phase.
-    write_band(land_colours_16.data() + cycle_step, kHighlightBandBytes);
-    write_band(land_colours_32.data() + cycle_pos, kFieldBandBytes);
+    write_dac(land_colours_16.data() + cycle_step, kHighlightBandBytes);
+    write_dac(land_colours_32.data() + cycle_pos, kFieldBandBytes);
     cycle_pos += 3;
     if (cycle_pos >= kFieldBandBytes) cycle_pos = 0;
     cycle_step += 3;
@@ -168,9 +159,11 @@ void load_land() {
     music_hook();
     // The van is cut and compiled in tile_sheet_buffer, so it is loaded before the tile sheet.
     sprite_load(kVanFile, kVanSlot, kVanFrameSize);
+    require_sprite_frames(kVanFile, kVanSlot, kVanFrames);
     sprite_set_animation(kVanSlot, 0, kVanFrames, kVanFrameDraws);
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
+    require_map_size(kMapFile, kMapRowCells, kMapRows);
     scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
     scroll_x = 0;
     scroll_y = 0;

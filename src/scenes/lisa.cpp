@@ -53,12 +53,7 @@ uint16_t lisa_set_offset = 0;
 void cycle_palette_lisa() {
     outp(kDacWriteIndex, 0);
     for (uint16_t row = 0; row < kLisaRows; ++row) {
-        const uint8_t* grey = lisa_text_ramps.data() + lisa_set_offset + kLisaRowBytes * row + cycle_pos;
-        for (uint16_t i = 0; i < kLisaColumns; ++i) {
-            outp(kDacData, grey[i]);
-            outp(kDacData, grey[i]);
-            outp(kDacData, grey[i]);
-        }
+        write_dac_greys(lisa_text_ramps.data() + lisa_set_offset + kLisaRowBytes * row + cycle_pos, kLisaColumns);
     }
     if (--cycle_pos == 0) cycle_pos = kLisaColumns;
     if (++cycle_count == kFramesPerMessage) {

@@ -1,7 +1,7 @@
 #include "scenes/near_bands.h"
 
 #include "display/display.h"
-#include "scenes/colour_runs.h"
+#include "scenes/cycled_colours.h"
 #include "tiles/tiles.h"
 
 namespace {
@@ -10,22 +10,23 @@ constexpr uint8_t kTicksPerStep = 2;
 constexpr uint16_t kColourBytes = 3;
 constexpr uint16_t kFirstPhase = 3 * kNearBandColours;  // 48: the second copy's first entry
 
-constexpr ColourRun teal(uint8_t n) { return {n, 18, 46, 55}; }
-constexpr ColourRun black(uint8_t n) { return {n, 0, 0, 0}; }
-constexpr ColourRun green(uint8_t n) { return {n, 0, 24, 6}; }
 
 }  // namespace
 
-const std::array<uint8_t, 6 * kNearBandColours> parallax_near_1 =
-    cycled_colours<kNearBandColours>({teal(5), black(6), teal(5)});
-const std::array<uint8_t, 6 * kNearBandColours> parallax_near_2 =
-    cycled_colours<kNearBandColours>({teal(3), black(2), green(6), black(2), teal(3)});
-const std::array<uint8_t, 6 * kNearBandColours> parallax_near_3 =
-    cycled_colours<kNearBandColours>({teal(2), black(1), green(10), black(1), teal(2)});
-const std::array<uint8_t, 6 * kNearBandColours> parallax_near_4 =
-    cycled_colours<kNearBandColours>({teal(1), black(1), green(12), black(1), teal(1)});
-const std::array<uint8_t, 6 * kNearBandColours> parallax_near_5 =
-    cycled_colours<kNearBandColours>({black(1), green(14), black(1)});
+// Teal (18, 46, 55), black and a dark green (0, 24, 6).
+constinit const std::array<uint8_t, 6 * kNearBandColours> parallax_near_1 = cycled_colours<kNearBandColours>(
+    {ColourRun{0, 4, 18, 46, 55}, ColourRun{5, 10, 0, 0, 0}, ColourRun{11, 15, 18, 46, 55}});
+constinit const std::array<uint8_t, 6 * kNearBandColours> parallax_near_2 = cycled_colours<kNearBandColours>(
+    {ColourRun{0, 2, 18, 46, 55}, ColourRun{3, 4, 0, 0, 0}, ColourRun{5, 10, 0, 24, 6}, ColourRun{11, 12, 0, 0, 0},
+     ColourRun{13, 15, 18, 46, 55}});
+constinit const std::array<uint8_t, 6 * kNearBandColours> parallax_near_3 = cycled_colours<kNearBandColours>(
+    {ColourRun{0, 1, 18, 46, 55}, ColourRun{2, 2, 0, 0, 0}, ColourRun{3, 12, 0, 24, 6}, ColourRun{13, 13, 0, 0, 0},
+     ColourRun{14, 15, 18, 46, 55}});
+constinit const std::array<uint8_t, 6 * kNearBandColours> parallax_near_4 = cycled_colours<kNearBandColours>(
+    {ColourRun{0, 0, 18, 46, 55}, ColourRun{1, 1, 0, 0, 0}, ColourRun{2, 13, 0, 24, 6}, ColourRun{14, 14, 0, 0, 0},
+     ColourRun{15, 15, 18, 46, 55}});
+constinit const std::array<uint8_t, 6 * kNearBandColours> parallax_near_5 = cycled_colours<kNearBandColours>(
+    {ColourRun{0, 0, 0, 0, 0}, ColourRun{1, 14, 0, 24, 6}, ColourRun{15, 15, 0, 0, 0}});
 
 uint16_t cycle_tick = 0;
 

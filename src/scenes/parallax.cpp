@@ -6,7 +6,7 @@
 
 #include "display/display.h"
 #include "music/music.h"
-#include "scenes/colour_runs.h"
+#include "scenes/cycled_colours.h"
 #include "scenes/near_bands.h"
 #include "scenes/wave.h"
 #include "sprites/sprites.h"
@@ -26,21 +26,19 @@ constexpr uint16_t kScrollStep = 2;
 constexpr uint16_t kRocketLeft = 120;  // play-page pixel of the sway's left end, plus scroll_x
 constexpr uint16_t kRocketLine = 49;   // play-page line of the rocket's top
 constexpr uint16_t kFramesPerPicture = 4;
+constexpr uint16_t kRocketPictures = 5;  // 390 lines of 24 bytes
 constexpr uint16_t kFirstMapColumn = 1;  // the first column the wrap draws is map column 21
 constexpr uint16_t kFarTicks = 4;        // frames between two moves of the far bands
 constexpr uint16_t kColourBytes = 3;
 constexpr uint16_t kFarTurn = kColourBytes * kParallaxFarColours;
 
-constexpr ColourRun blue(uint8_t n) { return {n, 2, 36, 62}; }
-constexpr ColourRun pale(uint8_t n) { return {n, 39, 53, 63}; }
-constexpr ColourRun deep(uint8_t n) { return {n, 0, 20, 43}; }
-
 }  // namespace
 
-const std::array<uint8_t, 6 * kParallaxFarColours> parallax_far_1 =
-    cycled_colours<kParallaxFarColours>({blue(11), pale(4), blue(4), pale(13)});
-const std::array<uint8_t, 6 * kParallaxFarColours> parallax_far_2 =
-    cycled_colours<kParallaxFarColours>({deep(8), pale(15), deep(9)});
+constinit const std::array<uint8_t, 6 * kParallaxFarColours> parallax_far_1 = cycled_colours<kParallaxFarColours>(
+    {ColourRun{0, 10, 2, 36, 62}, ColourRun{11, 14, 39, 53, 63}, ColourRun{15, 18, 2, 36, 62},
+     ColourRun{19, 31, 39, 53, 63}});
+constinit const std::array<uint8_t, 6 * kParallaxFarColours> parallax_far_2 = cycled_colours<kParallaxFarColours>(
+    {ColourRun{0, 7, 0, 20, 43}, ColourRun{8, 22, 39, 53, 63}, ColourRun{23, 31, 0, 20, 43}});
 
 // 1872 bytes a picture: 78 lines of 24.
 const uint16_t rocket_frame_offsets[kRocketSequenceLength] = {0, 1872, 3744, 3744, 1872, 0, 5616, 7488, 7488, 5616};
@@ -65,6 +63,7 @@ void load_parallax() {
     load_tile_sheet(kSheetFile, 0);
     // The rocket's colour table replaces the sheet's in palette before the map loader uploads it.
     load_bitmap(kRocketFile);
+    require_picture_size(kRocketFile, kWideBlockBytes, kRocketPictures * kWideBlockRows);
     load_map(kMapFile, 0);
     scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
     scroll_x = 0;

@@ -5,10 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "scenes/cycled_pattern.h"
-
-constexpr uint16_t kPerspBands = 5;  // DAC entries 32g..32g+31 take table g
-extern const std::array<std::array<uint8_t, kCycledRgbBytes>, kPerspBands> persp_ramps;
+constexpr uint16_t kPerspBands = 5;         // DAC entries 32g..32g+31 take table g
+constexpr uint16_t kPerspBandColours = 32;  // each table holds its pattern twice
+extern const std::array<std::array<uint8_t, 6 * kPerspBandColours>, kPerspBands> persp_ramps;
 
 void load_persp();
 void run_persp();

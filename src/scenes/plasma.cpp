@@ -21,8 +21,7 @@ constexpr uint16_t kCycleBytes = 3 * kPlasmaCycleColours;
 
 void cycle_palette_plasma() {
     outp(kDacWriteIndex, 0);
-    const uint8_t* colour = plasma_colours.data() + cycle_pos;
-    for (uint16_t c = 0; c < 3 * kCycledColours; ++c) outp(kDacData, colour[c]);
+    write_dac(plasma_colours.data() + cycle_pos, 3 * kCycledColours);
     cycle_pos = static_cast<uint16_t>(cycle_pos + 3);
     if (cycle_pos == kCycleBytes) cycle_pos = 0;
 }

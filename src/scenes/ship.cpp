@@ -39,6 +39,8 @@ constexpr uint16_t kShipTop = 10;
 constexpr uint16_t kPictureSlots = 30;
 constexpr uint16_t kFirstPictureSlot = 29;
 constexpr uint16_t kFramesPerPicture = 10;
+constexpr uint16_t kPictures = 7;  // ship_frame_order names pictures 0 to 6
+constexpr uint16_t kSheetTilesRead = kFirstPictureSlot + kPictures * kPictureSlots;  // 239: past slot 223
 constexpr uint16_t kFreedSlots[] = {9, 4};  // the sprites of the scenes before
 
 // The empty sea: lines 0-99 above the water, lines 100-179 water.
@@ -119,6 +121,7 @@ void load_ship() {
     music_hook();
     for (uint16_t slot : kFreedSlots) sprite_free(slot);
     load_tile_sheet(kSheetFile, 0);
+    require_sheet_tiles(kSheetFile, kSheetTilesRead);
     load_map(kMapFile, 0);
     scene_var1 = 0;
     scene_var2 = 0;

@@ -3,7 +3,7 @@
 #include "scenes/tower.h"
 
 #include "display/display.h"
-#include "scenes/colour_runs.h"
+#include "scenes/cycled_colours.h"
 #include "scenes/near_bands.h"
 #include "scenes/wave.h"
 #include "sprites/sprites.h"
@@ -28,9 +28,6 @@ constexpr uint16_t kSecondBatPhaseStep = 2;  // twice the first's: a period of 7
 constexpr uint16_t kColourBytes = 3;
 constexpr uint16_t kBandTurn = kColourBytes * kTowerBandColours;
 
-constexpr ColourRun grey(uint8_t n, uint8_t level) { return {n, level, level, level}; }
-constexpr ColourRun colour(uint8_t n, uint8_t r, uint8_t g, uint8_t b) { return {n, r, g, b}; }
-
 uint16_t wave(uint16_t i) { return wave_table[i]; }
 
 // Where the runner puts the bats for the next frame's draw.
@@ -45,17 +42,22 @@ void place_bats() {
 
 }  // namespace
 
-const std::array<uint8_t, 6 * kTowerBandColours> tower_band_1 = cycled_colours<kTowerBandColours>(
-    {grey(1, 16), grey(2, 26), grey(25, 31), grey(2, 26), grey(1, 16), grey(1, 0)});
-const std::array<uint8_t, 6 * kTowerBandColours> tower_band_2 = cycled_colours<kTowerBandColours>(
-    {grey(1, 16), grey(1, 26), grey(10, 31), grey(1, 0), colour(1, 54, 35, 8), colour(4, 57, 57, 3),
-     colour(1, 54, 35, 8), grey(1, 0), grey(9, 31), grey(1, 26), grey(1, 16), grey(1, 0)});
-const std::array<uint8_t, 6 * kTowerBandColours> tower_band_3 = cycled_colours<kTowerBandColours>(
-    {colour(1, 6, 6, 7), colour(2, 9, 9, 10), colour(25, 10, 11, 13), colour(2, 9, 9, 10), colour(1, 6, 6, 7),
-     grey(1, 0)});
-const std::array<uint8_t, 6 * kTowerBandColours> tower_band_4 = cycled_colours<kTowerBandColours>(
-    {grey(21, 20), grey(1, 13), grey(1, 0), colour(1, 16, 10, 5), colour(1, 21, 13, 6), colour(3, 30, 16, 6),
-     colour(1, 21, 13, 6), colour(1, 16, 10, 5), grey(1, 0), grey(1, 13)});
+constinit const std::array<uint8_t, 6 * kTowerBandColours> tower_band_1 = cycled_colours<kTowerBandColours>(
+    {ColourRun{0, 0, 16, 16, 16}, ColourRun{1, 2, 26, 26, 26}, ColourRun{3, 27, 31, 31, 31},
+     ColourRun{28, 29, 26, 26, 26}, ColourRun{30, 30, 16, 16, 16}, ColourRun{31, 31, 0, 0, 0}});
+constinit const std::array<uint8_t, 6 * kTowerBandColours> tower_band_2 = cycled_colours<kTowerBandColours>(
+    {ColourRun{0, 0, 16, 16, 16}, ColourRun{1, 1, 26, 26, 26}, ColourRun{2, 11, 31, 31, 31}, ColourRun{12, 12, 0, 0, 0},
+     ColourRun{13, 13, 54, 35, 8}, ColourRun{14, 17, 57, 57, 3}, ColourRun{18, 18, 54, 35, 8},
+     ColourRun{19, 19, 0, 0, 0}, ColourRun{20, 28, 31, 31, 31}, ColourRun{29, 29, 26, 26, 26},
+     ColourRun{30, 30, 16, 16, 16}, ColourRun{31, 31, 0, 0, 0}});
+constinit const std::array<uint8_t, 6 * kTowerBandColours> tower_band_3 = cycled_colours<kTowerBandColours>(
+    {ColourRun{0, 0, 6, 6, 7}, ColourRun{1, 2, 9, 9, 10}, ColourRun{3, 27, 10, 11, 13}, ColourRun{28, 29, 9, 9, 10},
+     ColourRun{30, 30, 6, 6, 7}, ColourRun{31, 31, 0, 0, 0}});
+constinit const std::array<uint8_t, 6 * kTowerBandColours> tower_band_4 = cycled_colours<kTowerBandColours>(
+    {ColourRun{0, 20, 20, 20, 20}, ColourRun{21, 21, 13, 13, 13}, ColourRun{22, 22, 0, 0, 0},
+     ColourRun{23, 23, 16, 10, 5}, ColourRun{24, 24, 21, 13, 6}, ColourRun{25, 27, 30, 16, 6},
+     ColourRun{28, 28, 21, 13, 6}, ColourRun{29, 29, 16, 10, 5}, ColourRun{30, 30, 0, 0, 0},
+     ColourRun{31, 31, 13, 13, 13}});
 
 void cycle_palette_tower() {
     outp(kDacWriteIndex, 0);
@@ -74,6 +76,8 @@ void cycle_palette_tower() {
 
 void load_tower() {
     sprite_load(kBatFile, kFirstBat, kBatSize);
+    // The first bat flies with frames 0-3, the second with 4-7.
+    require_sprite_frames(kBatFile, kFirstBat, 8);
     sprite_set_animation(kFirstBat, 0, 4, 8);
     sprite_share_frames(kSecondBat, kFirstBat);
     sprite_set_animation(kSecondBat, 4, 4, 16);

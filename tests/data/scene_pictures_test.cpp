@@ -408,6 +408,21 @@ TEST(ScenePictures, PerspectiveFloorEntriesGrowWithDepth) {
     EXPECT_GT(steps, 32) << "the road must show more than one period of stripes";
 }
 
+// The turning cog's window is wider than its box all round, and inside it is the grey of the
+// cog's backdrop (entries 57-63, 9 in every shade set): the box's edges cannot be seen.
+TEST(ScenePictures, TurningCogsWindowIsTheBackdropsGreyRoundTheBox) {
+    const Picture p = picture_of("7_cog3d");
+    ASSERT_FALSE(p.pixels.empty());
+    constexpr int kBoxX = 112, kBoxY = 44, kBoxWidth = 80, kBoxHeight = 132, kMargin = 10;
+    const std::array<uint8_t, 3> backdrop{9, 9, 9};
+    for (int y = kBoxY - kMargin; y < kBoxY + kBoxHeight + kMargin; ++y) {
+        for (int x = kBoxX - kMargin; x < kBoxX + kBoxWidth + kMargin; ++x) {
+            if (x >= kBoxX && x < kBoxX + kBoxWidth && y >= kBoxY && y < kBoxY + kBoxHeight) continue;
+            ASSERT_EQ(six_bit(p.table.at(p.at(x, y))), backdrop) << x << "," << y;
+        }
+    }
+}
+
 TEST(ScenePictures, CogPicturesKeepTheirTileBudgets) {
     for (const char* name : {"3_persp", "6_cog2d", "7_cog3d"}) {
         const Tmx map = read_tmx(data_dir() / (std::string("maps/") + name + ".tmx"));

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "close_window.h"
 #include "host_support.h"
 
 namespace {
@@ -41,20 +42,31 @@ TEST_F(HostKeysTest, PauseHoldsTheFrameForASecondAndF6StepsOneFrameAtATime) {
     host_test::Process window({kProgram, "--frames", std::to_string(kFrames), "--trace", trace, "--wav", dir / "w.wav"},
                               dir.path().string(), environment);
     host_test::wait_until([&] { return whole_lines(trace) >= 30; });
+    // A key takes effect at the next frame hand-over, however busy the host: wait for the count
+    // to settle (or to reach what a step gives) before holding it to a wall second.
+    const auto settled = [&] {
+        size_t before = whole_lines(trace);
+        for (int tries = 0; tries < 50; ++tries) {
+            std::this_thread::sleep_for(200ms);
+            const size_t now = whole_lines(trace);
+            if (now == before) return now;
+            before = now;
+        }
+        return before;
+    };
     press("Pause");
-    std::this_thread::sleep_for(300ms);
-    paused = whole_lines(trace);
+    paused = settled();
     std::this_thread::sleep_for(1s);
     a_second_later = whole_lines(trace);
     press("F6");
-    std::this_thread::sleep_for(300ms);
-    one_step = whole_lines(trace);
+    host_test::wait_until([&] { return whole_lines(trace) > paused; }, 10s);
+    one_step = settled();
     press("F6");
-    std::this_thread::sleep_for(300ms);
-    two_steps = whole_lines(trace);
+    host_test::wait_until([&] { return whole_lines(trace) > one_step; }, 10s);
+    two_steps = settled();
     // The other host keys, while paused and running: the program sees none of them.
     for (const char* key : {"F1", "F9", "F10", "F12", "F1", "F9", "Pause", "F12"}) press(key);
-    std::this_thread::sleep_for(300ms);
+    host_test::wait_until([&] { return whole_lines(trace) > two_steps + 5; }, 10s);
     resumed = whole_lines(trace);
     // It ends by itself at the frame limit.
     const ProcessResult run = window.wait();
@@ -80,13 +92,13 @@ TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
         TestFolder dir;
         std::vector<std::string> window{kProgram};
         if (inspector) window.push_back("--inspector");
-        const ProcessResult run = run_process(window, dir.path().string(), environment, [&] {
-            std::this_thread::sleep_for(700ms);
-            press("Pause");
-            press("F12");
-            std::this_thread::sleep_for(300ms);
-            return true;
-        });
+        host_test::Process program(window, dir.path().string(), environment);
+        std::this_thread::sleep_for(700ms);
+        press("Pause");
+        press("F12");
+        std::this_thread::sleep_for(300ms);
+        host_test::close_window(x_server.display());
+        const ProcessResult run = program.wait();
         ASSERT_EQ(run.status, 0) << run.err;
         // "zobravine: saved frame N as zobravine-NNNNNN.png", N in six digits in the name.
         const std::string said = "zobravine: saved frame ";
@@ -147,17 +159,17 @@ TEST_F(HostKeysTest, F8SeeksToTheNextScenesLoaderAndGoesOnInRealTimeThere) {
     bool reached = false;
     double seek_wall = 0;
     size_t frames_at_loader = 0, frames_after = 0;
-    const ProcessResult run = run_process(window, "", environment, [&] {
-        host_test::wait_until([&] { return whole_lines(trace) >= 20; });
-        const auto pressed = std::chrono::steady_clock::now();
-        press("F8");
-        reached = host_test::wait_until(loader_reached, 10s);
-        seek_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
-        frames_at_loader = whole_lines(trace);
-        std::this_thread::sleep_for(500ms);
-        frames_after = whole_lines(trace);
-        return true;
-    });
+    host_test::Process program(window, "", environment);
+    host_test::wait_until([&] { return whole_lines(trace) >= 20; });
+    const auto pressed = std::chrono::steady_clock::now();
+    press("F8");
+    reached = host_test::wait_until(loader_reached, 10s);
+    seek_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    frames_at_loader = whole_lines(trace);
+    std::this_thread::sleep_for(500ms);
+    frames_after = whole_lines(trace);
+    host_test::close_window(x_server.display());
+    const ProcessResult run = program.wait();
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(reached);
     EXPECT_GE(frames_at_loader, 1000u);

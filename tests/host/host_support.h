@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -92,11 +93,30 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    void interrupt() { kill(pid_, SIGINT); }  // as Ctrl+C
+    pid_t pid() const { return pid_; }
+    std::string err_so_far() const { return read_file(err_path_); }
+    void signal(int number) { kill(pid_, number); }
     // Waits for the end; the exit status is -1 when a signal killed it.
     ProcessResult wait() {
         int status = 0;
         waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path_), read_file(err_path_)};
+    }
+    // As wait(), but a process still running after `limit` is killed (status -1, and its
+    // standard error says so).
+    ProcessResult wait_at_most(std::chrono::milliseconds limit) {
+        const auto give_up = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                pid_ = -1;
+                return {-1, read_file(out_path_), read_file(err_path_) + "(still running after the time limit)\n"};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         pid_ = -1;
         return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path_), read_file(err_path_)};
     }
@@ -108,18 +128,10 @@ private:
     pid_t pid_ = -1;
 };
 
-// Runs `arguments` to its end (see Process). With `interrupt_when`, the process gets SIGINT
-// (Ctrl+C) as soon as that turns true (asked every 10 ms, for at most a minute).
+// Runs `arguments` to its end (see Process).
 inline ProcessResult run_process(const std::vector<std::string>& arguments, const std::string& cwd = "",
-                                 const std::vector<std::string>& extra_environment = {},
-                                 const std::function<bool()>& interrupt_when = {}) {
+                                 const std::vector<std::string>& extra_environment = {}) {
     Process process(arguments, cwd, extra_environment);
-    if (interrupt_when) {
-        for (int waited = 0; waited < 6000 && !interrupt_when(); ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        process.interrupt();
-    }
     return process.wait();
 }
 
@@ -172,6 +184,44 @@ inline Sound read_wav(const std::string& path) {
     return sound;
 }
 
+// What ffprobe finds in an MP4, having decoded all of it.
+struct Probed {
+    std::vector<std::string> streams;  // codec,type
+    double seconds = 0;                // the file's duration
+    double video_seconds = 0, audio_seconds = 0;
+    long video_frames = 0;
+};
+
+inline Probed probe_mp4(const std::string& path) {
+    const ProcessResult probed = run_process(
+        {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-show_entries",
+         "format=duration:stream=codec_name,codec_type,duration,nb_read_frames", "-of", "compact=p=0", path});
+    if (probed.status != 0 || !probed.err.empty()) {
+        throw std::runtime_error("ffprobe could not read all of " + path + ": " + probed.err);
+    }
+    Probed found;
+    for (const std::string& line : lines_of(probed.out)) {
+        std::map<std::string, std::string> fields;
+        std::string field;
+        for (std::istringstream in(line); std::getline(in, field, '|');) {
+            fields[field.substr(0, field.find('='))] = field.substr(field.find('=') + 1);
+        }
+        const double seconds = std::atof(fields["duration"].c_str());
+        if (!fields.contains("codec_type")) {
+            found.seconds = seconds;
+        } else {
+            found.streams.push_back(fields["codec_name"] + "," + fields["codec_type"]);
+            if (fields["codec_type"] == "video") {
+                found.video_seconds = seconds;
+                found.video_frames = std::atol(fields["nb_read_frames"].c_str());
+            } else {
+                found.audio_seconds = seconds;
+            }
+        }
+    }
+    return found;
+}
+
 // Lines written whole so far (a line still being written is not counted).
 inline size_t whole_lines(const std::string& path) {
     const std::string text = read_file(path);
@@ -186,6 +236,22 @@ inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseco
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+// The process that `parent` started as `name` (its command name), or -1.
+inline pid_t child_named(pid_t parent, const std::string& name) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = read_file(entry.path() / "stat");
+        // pid (comm) state ppid ...: the name is everything between the outer parentheses.
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        if (stat.substr(open + 1, close - open - 1) != name) continue;
+        if (std::atoi(stat.c_str() + close + 4) == parent) return std::atoi(pid.c_str());
+    }
+    return -1;
 }
 
 // Types `key` (an X key name: "Pause", "F6", ...) into the program's window on `display`, as

@@ -69,6 +69,22 @@ TEST(Cog3dTables, ShadeSetsMoveOnAnEntryASetAndJoinUp) {
     }
 }
 
+// Entry 0, entries 57-63 and entry 64 hold 23, 9 and 13 in every set: the cog's parts that stand
+// still and its backdrop are drawn in them, so that they look the same through the whole cycle.
+// The slow runs, entries 1-24 and 65-79, slide exactly one entry a set, round the cycle too.
+TEST(Cog3dTables, StillEntriesKeepTheirLevelsAndSlowRunsSlideExactly) {
+    for (int s = 0; s < kCogShadeSets; ++s) {
+        const uint8_t* set = cog3d_shades + kCogShades * s;
+        const uint8_t* next = cog3d_shades + kCogShades * ((s + 1) % kCogShadeSets);
+        EXPECT_EQ(set[0], 23) << "set " << s;
+        for (int e = 57; e <= 63; ++e) EXPECT_EQ(set[e], 9) << "set " << s << ", entry " << e;
+        EXPECT_EQ(set[64], 13) << "set " << s;
+        for (const auto& [first, last] : {std::pair{1, 24}, std::pair{65, 79}}) {
+            for (int e = first; e < last; ++e) EXPECT_EQ(next[e], set[e + 1]) << "set " << s << ", entry " << e;
+        }
+    }
+}
+
 // ---- The runner on the machine.
 
 struct BoxPixels {
@@ -103,7 +119,7 @@ TEST_F(Cog3dTest, LoopsItsGeometryIn60FramesAndItsShadesIn30) {
     });
     ASSERT_EQ(boxes.size(), 62u);
     EXPECT_TRUE(boxes[0] == boxes[60]) << "frames 1 and 61";
-    EXPECT_FALSE(boxes[0] == boxes[30]) << "frames 1 and 31 show the cog half a tooth on";
+    EXPECT_FALSE(boxes[0] == boxes[30]) << "frames 1 and 31 show the cog a tooth on, its nut (a flat to two teeth) half a flat on";
     EXPECT_FALSE(boxes[0] == boxes[1]);
     EXPECT_TRUE(std::equal(calls[0].dac.begin(), calls[0].dac.begin() + 240, calls[30].dac.begin())) << "frames 1 and 31";
     for (int k = 0; k < 62; ++k) {

@@ -42,7 +42,7 @@ std::array<uint8_t, 3> pattern(int entry) {
 std::array<uint8_t, 3> dac_entry(const uint8_t* dac, int entry) { return {dac[3 * entry], dac[3 * entry + 1], dac[3 * entry + 2]}; }
 
 TEST(CreditsColours, HoldTheirPatternTwice) {
-    for (int e = 0; e < 128; ++e) EXPECT_EQ(dac_entry(credits_colours, e), pattern(e)) << "entry " << e;
+    for (int e = 0; e < 128; ++e) EXPECT_EQ(dac_entry(credits_colours.data(), e), pattern(e)) << "entry " << e;
 }
 
 // ---- The fixture roll: 20 x 61 cells of the 32-tile fixture sheet. Column 0 carries the map

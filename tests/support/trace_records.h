@@ -113,6 +113,23 @@ inline long long first_frame_reaching(const std::vector<TraceRecord>& trace, lon
     return -1;
 }
 
+// The trace from frame `from` on, cut where scene_state changes: each stretch of frames that
+// one state shows. A loader that presents nothing has no stretch of its own.
+struct StateRun {
+    long long state = 0;
+    long long first = 0;  // its first frame
+    long long frames = 0;
+};
+inline std::vector<StateRun> state_runs(const std::vector<TraceRecord>& trace, long long from = 0) {
+    std::vector<StateRun> runs;
+    for (const TraceRecord& f : trace) {
+        if (f.frame < from) continue;
+        if (runs.empty() || runs.back().state != f.scene_state) runs.push_back({f.scene_state, f.frame, 0});
+        ++runs.back().frames;
+    }
+    return runs;
+}
+
 // The runner contract as the trace shows it: `count` calls, the last of them two frames long,
 // and after each call c the start address and panning it presented (`view`: start, pan) under
 // the split of its open or close step, the window opening from call 0 and closing after call

@@ -20,10 +20,12 @@
 #include "tiles/tiles.h"
 
 // The input as a file of this process's own, whose name the loader is given; removed when the
-// fuzzer ends.
+// fuzzer ends. It is written thousands of times a second, so it lies in the shared-memory file
+// system where there is one, not on a disk.
 inline const std::string& fuzz_input_file(const uint8_t* data, size_t size) {
     struct InputFile {
-        std::string name = "/tmp/zobravine-fuzz-" + std::to_string(::getpid());
+        std::string name = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                           "/zobravine-fuzz-" + std::to_string(::getpid());
         ~InputFile() { std::remove(name.c_str()); }
     };
     static const InputFile file;

@@ -7,9 +7,10 @@
 namespace {
 
 constexpr int kTicks = 4000;
-// A pass of zero delays with a single delay somewhere plays 16 357 events a tick; past this
-// many register writes the input has shown what it can.
-constexpr long kWriteBudget = 200000;
+// A pass of zero delays with a single delay somewhere plays all 16 357 events of the pass in one
+// tick; three such passes show the wrap and the pass after it, and past them the input has shown
+// what it can.
+constexpr long kWriteBudget = 3 * (kMusicEventCount + 1);
 
 pc::MachineConfig fast_card() {
     pc::MachineConfig config;

@@ -2,6 +2,7 @@
 // the palette and fades, the split line. Each group lives in its own source file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- VGA ports. Indexed registers take the index at the first port and the data at the next;
@@ -44,6 +45,10 @@ extern uint8_t palette[768];
 extern uint8_t fade_palette[768];
 extern const uint8_t text_colours[48];
 void set_palette(const uint8_t* colours);
+// `count` bytes (red, green, blue, ...) to the DAC data port, from the entry its write index holds.
+void write_dac(const uint8_t* colours, size_t count);
+// `count` grey levels, each written as red, green and blue alike.
+void write_dac_greys(const uint8_t* levels, size_t count);
 void blank_palette();
 void fade_in();
 void fade_out();

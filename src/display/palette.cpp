@@ -13,18 +13,24 @@ const uint8_t text_colours[48] = {
     20, 21, 20, 20, 21, 63, 20, 63, 20, 20, 63, 63, 63, 21, 20, 63, 21, 63, 63, 63, 20, 63, 63, 63,
 };
 
+// The DAC moves to the next entry after every third data write and wraps from 255 to 0, so 768
+// writes from entry 0 cover every entry and leave the write index at 0 for the next pass.
+void write_dac(const uint8_t* colours, size_t count) {
+    for (size_t c = 0; c < count; ++c) outp(kDacData, colours[c]);
+}
+
+void write_dac_greys(const uint8_t* levels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        for (int component = 0; component < 3; ++component) outp(kDacData, levels[i]);
+    }
+}
+
 namespace {
 
 constexpr int kFadeInSteps = 30;
 constexpr int kFadeOutSteps = 31;
 constexpr int kTextFadeSteps = 20;
 constexpr uint8_t kFadeStep = 2;
-
-// The DAC moves to the next entry after every third data write and wraps from 255 to 0, so 768
-// writes from entry 0 cover every entry and leave the write index at 0 for the next pass.
-void write_dac(const uint8_t* colours, size_t count) {
-    for (size_t c = 0; c < count; ++c) outp(kDacData, colours[c]);
-}
 
 // Lowers every component of fade_palette by up to kFadeStep once a retrace, writing all 768
 // each step; the caller has selected DAC entry 0.

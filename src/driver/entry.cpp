@@ -7,8 +7,21 @@
 #include "driver/driver.h"
 #include "lifecycle/lifecycle.h"
 #include "music/music.h"
+#include "scenes/chip.h"
+#include "scenes/cog2d.h"
+#include "scenes/cog3d.h"
+#include "scenes/credits.h"
+#include "scenes/homer.h"
 #include "scenes/intro.h"
+#include "scenes/land.h"
+#include "scenes/lisa.h"
+#include "scenes/parallax.h"
+#include "scenes/persp.h"
+#include "scenes/plasma.h"
+#include "scenes/rotozoom.h"
 #include "scenes/scene_8086.h"
+#include "scenes/ship.h"
+#include "scenes/tower.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
@@ -25,19 +38,19 @@ bool is_loader_state(uint16_t state) { return (state & 1) != 0 && state < kResta
 // Slot k holds the operation of state k + 1: loaders at even indices, runners at odd ones.
 SceneOperation scene_dispatch[kRestartState] = {
     &load_8086, &run_8086,
-    nullptr, nullptr,  // persp
-    nullptr, nullptr,  // land
-    nullptr, nullptr,  // homer
-    nullptr, nullptr,  // cog2d
-    nullptr, nullptr,  // cog3d
-    nullptr, nullptr,  // lisa
-    nullptr, nullptr,  // plasma
-    nullptr, nullptr,  // tower
-    nullptr, nullptr,  // rotozoom
-    nullptr, nullptr,  // chip
-    nullptr, nullptr,  // ship
-    nullptr, nullptr,  // parallax
-    nullptr, nullptr,  // credits
+    &load_persp, &run_persp,
+    &load_land, &run_land,
+    &load_homer, &run_homer,
+    &load_cog2d, &run_cog2d,
+    &load_cog3d, &run_cog3d,
+    &load_lisa, &run_lisa,
+    &load_plasma, &run_plasma,
+    &load_tower, &run_tower,
+    &load_rotozoom, &run_rotozoom,
+    &load_chip, &run_chip,
+    &load_ship, &run_ship,
+    &load_parallax, &run_parallax,
+    &load_credits, &run_credits,
     &restart_sequence,
 };
 
@@ -91,6 +104,8 @@ void run_sequencer() {
 int demo_main(int argc, char** argv) {
     watch("scene_state", &scene_state);
     watch("scene_timer", &scene_timer);
+    // Where the song is, so that a trace or the inspector shows the music going on or stalled.
+    watch("music_pos", &music_pos);
 
     const bool scene_chosen = argc > 1;
     uint16_t first_scene = 0;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host/sdl_subsystem.h"
@@ -57,9 +58,46 @@ void AudioOutput::give_up(const char* why) {
     device_ = 0;
 }
 
-void AudioOutput::play(const std::vector<int16_t>& samples) {
-    if (resampler_ == nullptr || device_ == 0 || samples.empty()) return;
-    SDL_AudioStreamPut(resampler_, samples.data(), static_cast<int>(samples.size() * sizeof(int16_t)));
+void Declicker::pass(std::vector<int16_t>& samples) {
+    if (samples.empty()) return;
+    if (stopped_) {
+        const size_t fade = std::min<size_t>(samples.size(), kFadeSamples);
+        for (size_t i = 0; i < fade; ++i) {
+            samples[i] = static_cast<int16_t>(samples[i] * static_cast<int>(i) / kFadeSamples);
+        }
+        stopped_ = false;
+    }
+    last_ = samples.back();
+}
+
+std::vector<int16_t> Declicker::stop() {
+    if (stopped_) return {};
+    stopped_ = true;
+    std::vector<int16_t> fade(kFadeSamples);
+    for (int i = 0; i < kFadeSamples; ++i) fade[i] = static_cast<int16_t>(last_ * (kFadeSamples - 1 - i) / kFadeSamples);
+    last_ = 0;
+    return fade;
+}
+
+void AudioOutput::play(std::vector<int16_t> samples) {
+    declicker_.pass(samples);
+    queue(samples);
+}
+
+void AudioOutput::stop() {
+    queue(declicker_.stop());
+    // What the resampler still holds comes out now, so the fade is heard to its end.
+    if (resampler_ != nullptr) {
+        SDL_AudioStreamFlush(resampler_);
+        queue({});
+    }
+}
+
+void AudioOutput::queue(const std::vector<int16_t>& samples) {
+    if (resampler_ == nullptr || device_ == 0) return;
+    if (!samples.empty()) {
+        SDL_AudioStreamPut(resampler_, samples.data(), static_cast<int>(samples.size() * sizeof(int16_t)));
+    }
     const int available = SDL_AudioStreamAvailable(resampler_);
     if (available <= 0) return;
     converted_.resize(static_cast<size_t>(available));

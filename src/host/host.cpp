@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/session.h"
+#include "host/stop_signal.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -33,14 +34,14 @@ int run(const Options& options, const Program& program) {
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     const int status = machine.run([&] { return program(static_cast<int>(arguments.size()), argv.data()); });
-    session.finish();
-    return status;
+    return session.finish(status);
 }
 
 void enter_data_directory(Options& options) {
     auto absolute = [](std::string& path) {
         if (!path.empty()) path = fs::absolute(path).string();
     };
+    options.save_dir = fs::current_path().string();
     absolute(options.trace);
     absolute(options.wav);
     absolute(options.record);
@@ -61,10 +62,15 @@ int main(int argc, char** argv, const Program& program) {
     try {
         Options options = parse_options(argc, argv);
         if (options.help) {
-            std::fputs(usage(), stdout);
+            std::fputs(usage().c_str(), stdout);
+            return 0;
+        }
+        if (options.version) {
+            std::fputs(version_line().c_str(), stdout);
             return 0;
         }
         enter_data_directory(options);
+        catch_stop_signals();
         return run(options, program);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "zobravine: %s\n", error.what());

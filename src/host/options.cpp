@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <string_view>
+
+#include "host/scene_names.h"
 
 namespace host {
 
 namespace {
 
 constexpr unsigned kConventionalMemoryKb = 640;
+constexpr uint64_t kLargestScale = 8;
 
 uint64_t parse_count(std::string_view text, std::string_view what) {
     uint64_t value = 0;
@@ -100,6 +104,23 @@ Options parse_options(int argc, const char* const* argv) {
         if (name == "--help" || name == "-h") {
             flag();
             options.help = true;
+        } else if (name == "--version") {
+            flag();
+            options.version = true;
+        } else if (name == "--start") {
+            options.start = parse_count(value(), name);
+        } else if (name == "--scale") {
+            const uint64_t scale = parse_count(value(), name);
+            if (scale < 1 || scale > kLargestScale) {
+                throw UsageError("--scale needs 1 to " + std::to_string(kLargestScale) + ", got " + std::to_string(scale));
+            }
+            options.scale = static_cast<int>(scale);
+        } else if (name == "--fullscreen") {
+            flag();
+            options.fullscreen = true;
+        } else if (name == "--inspector") {
+            flag();
+            options.inspector = true;
         } else if (name == "--headless") {
             flag();
             options.headless = true;
@@ -139,30 +160,80 @@ Options parse_options(int argc, const char* const* argv) {
             throw UsageError("unknown option '" + std::string(argument) + "' (see --help)");
         }
     }
+    if (options.headless && (options.scale || options.fullscreen)) {
+        throw UsageError(std::string(options.scale ? "--scale" : "--fullscreen") + " needs a window, not --headless");
+    }
+    if (options.scale && options.fullscreen) throw UsageError("--scale and --fullscreen choose the window twice");
+    if (options.frames && *options.frames <= options.start) {
+        throw UsageError("--frames " + std::to_string(*options.frames) + " ends before --start " +
+                         std::to_string(options.start));
+    }
+    for (const Screenshot& shot : options.screenshots) {
+        if (shot.frame < options.start) {
+            throw UsageError("--screenshot " + std::to_string(shot.frame) + " comes before --start " +
+                             std::to_string(options.start));
+        }
+    }
     return options;
 }
 
-const char* usage() {
-    return "usage: zobravine [OPTIONS] [SCENE]\n"
-           "\n"
-           "Plays the demo; SCENE, a scene number, is handed to the demo as its own argument.\n"
-           "\n"
-           "  --headless               no window, no sound device, as fast as the host can\n"
-           "  --frames N               end after N frames (frames count from power-on, from 0)\n"
-           "  --keys FRAME:KEY[,...]   type KEY at FRAME; KEY is esc, space, enter, a-z or 0-9\n"
-           "  --screenshot FRAME:FILE  save that frame's picture as PNG (repeatable)\n"
-           "  --record FILE.mp4        record picture and sound (H.264 and AAC, through ffmpeg)\n"
-           "  --wav FILE.wav           record the sound\n"
-           "  --trace FILE.jsonl       write one JSON record per frame\n"
-           "  --no-adlib               a machine without a sound card\n"
-           "  --memory KB              size of the far heap (default 512)\n"
-           "  --opl nuked|mame|woody   which OPL2 emulator makes the sound (default nuked)\n"
-           "  --data DIR               where maps/, sprites/ and music/ are (default: the\n"
-           "                           current directory if it has maps/, else the data set\n"
-           "                           beside the program)\n"
-           "  --help                   this text\n"
-           "\n"
-           "In the window: Alt+Enter toggles full screen; closing the window ends the program.\n";
+std::string usage() {
+    std::string text =
+        "usage: zobravine [OPTIONS] [SCENE]\n"
+        "\n"
+        "Plays the demo; SCENE, a scene number, is handed to the demo as its own argument:\n"
+        "after the intro it starts with that scene. The scenes:\n"
+        "\n";
+    // The scenes in two columns, numbers down the left.
+    const int rows = (kScenes + 1) / 2;
+    for (int row = 0; row < rows; ++row) {
+        char line[64];
+        const int right = row + rows;
+        if (right < kScenes) {
+            std::snprintf(line, sizeof line, "  %2d %-12s %2d %s\n", row, std::string(kSceneNames[row]).c_str(), right,
+                          std::string(kSceneNames[right]).c_str());
+        } else {
+            std::snprintf(line, sizeof line, "  %2d %s\n", row, std::string(kSceneNames[row]).c_str());
+        }
+        text += line;
+    }
+    text +=
+        "\n"
+        "  --headless               no window, no sound device, as fast as the host can\n"
+        "  --frames N               end after N frames (frames count from power-on, from 0)\n"
+        "  --start FRAME            run to FRAME as fast as the host can, then show, play and\n"
+        "                           write everything from that frame on\n"
+        "  --keys FRAME:KEY[,...]   type KEY at FRAME; KEY is esc, space, enter, a-z or 0-9\n"
+        "  --screenshot FRAME:FILE  save that frame's picture as PNG (repeatable)\n"
+        "  --inspector              the hardware inspector beside the picture, in the window\n"
+        "                           and in screenshots\n"
+        "  --record FILE.mp4        record picture and sound (H.264 and AAC, through ffmpeg)\n"
+        "  --wav FILE.wav           record the sound\n"
+        "  --trace FILE.jsonl       write one JSON record per frame\n"
+        "  --scale N                a window of N x 640 x 480 (default: the largest that fits\n"
+        "                           in about 80% of the desktop)\n"
+        "  --fullscreen             start in full screen\n"
+        "  --no-adlib               a machine without a sound card\n"
+        "  --memory KB              size of the far heap (default 512)\n"
+        "  --opl nuked|mame|woody   which OPL2 emulator makes the sound (default nuked)\n"
+        "  --data DIR               where maps/, sprites/ and music/ are (default: the\n"
+        "                           current directory if it has maps/, else the data set\n"
+        "                           beside the program)\n"
+        "  --version                the version\n"
+        "  --help                   this text\n"
+        "\n"
+        "Keys in the window (the demo never sees them):\n"
+        "  F1         these keys, over the picture\n"
+        "  Pause      stop and go on: picture and sound stand still together\n"
+        "  F6         one frame forward, with its sound (pauses first when running)\n"
+        "  F8         seek to the start of the next scene\n"
+        "  F9         the inspector beside the picture, on and off\n"
+        "  F10        the inspector's video memory as four planes or as 256-colour pixels\n"
+        "  F12        save the frame on screen as zobravine-NNNNNN.png in the current folder\n"
+        "  Alt+Enter  full screen; closing the window ends the program\n";
+    return text;
 }
+
+std::string version_line() { return "zobravine " ZOBRAVINE_VERSION "\n"; }
 
 }  // namespace host

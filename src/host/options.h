@@ -26,7 +26,12 @@ struct Screenshot {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
+    uint64_t start = 0;                // the first frame shown, played and written
+    std::optional<int> scale;          // the window's size in multiples of 640 x 480
+    bool fullscreen = false;
+    bool inspector = false;            // the inspector beside the picture, in screenshots too
     std::optional<uint64_t> frames;   // end after this many frames
     std::vector<ScriptedKey> keys;    // in frame order (stable for equal frames)
     std::vector<Screenshot> screenshots;
@@ -34,6 +39,7 @@ struct Options {
     std::string wav;
     std::string trace;
     std::string data_dir;  // empty: the default lookup
+    std::string save_dir;  // where F12 saves: the directory the program was started in
     pc::MachineConfig machine;
     std::optional<std::string> scene;  // handed to the demo as its argv[1]
 };
@@ -49,6 +55,8 @@ Options parse_options(int argc, const char* const* argv);
 std::vector<ScriptedKey> parse_key_list(const std::string& list);
 
 // The --help text.
-const char* usage();
+std::string usage();
+// The --version line.
+std::string version_line();
 
 }  // namespace host

@@ -2,15 +2,21 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 #include <stdexcept>
+
+#include "host/write_all.h"
 
 extern char** environ;
 
@@ -18,27 +24,114 @@ namespace host {
 
 namespace {
 
-// Runs `arguments` (looked up on PATH) with its standard input from `input` (or /dev/null when
-// negative) and its standard output thrown away; its errors go to our standard error. Our own
-// descriptors are close-on-exec, so the child holds no end of the frame pipe but its input.
-pid_t spawn(const std::vector<std::string>& arguments, int input) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-        posix_spawn_file_actions_addclose(&actions, input);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+// ---- The stream to the encoder: live Matroska, whose segment and clusters may be of unknown
+// size, so that it is written as it comes. Each block gets a cluster of its own, which carries
+// its time: blocks then need no time of their own, and the two tracks no ordering beyond ours.
+
+constexpr uint64_t kMicrosecond = 1000;  // the stream's time unit, in nanoseconds
+constexpr uint8_t kPictureTrack = 1;
+constexpr uint8_t kSoundTrack = 2;
+
+void put_id(std::string& out, uint32_t id) {  // an element id carries its own length
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        if ((id >> shift) != 0) out += static_cast<char>(id >> shift);
     }
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+}
+
+void put_size(std::string& out, uint64_t size) {  // 8 bytes, as large as any block of ours
+    out += static_cast<char>(0x01);
+    for (int shift = 48; shift >= 0; shift -= 8) out += static_cast<char>(size >> shift);
+}
+
+std::string element(uint32_t id, const std::string& payload) {
+    std::string out;
+    put_id(out, id);
+    put_size(out, payload.size());
+    return out + payload;
+}
+
+std::string unsigned_element(uint32_t id, uint64_t value) {
+    std::string bytes;
+    for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>(value >> shift);
+    return element(id, bytes);
+}
+
+std::string float_element(uint32_t id, double value) {
+    return unsigned_element(id, std::bit_cast<uint64_t>(value));
+}
+
+std::string stream_header() {
+    const std::string ebml = element(0x1A45DFA3, unsigned_element(0x4286, 1) + unsigned_element(0x42F7, 1) +
+                                                     unsigned_element(0x42F2, 4) + unsigned_element(0x42F3, 8) +
+                                                     element(0x4282, "matroska") + unsigned_element(0x4287, 4) +
+                                                     unsigned_element(0x4285, 2));
+    std::string segment;
+    put_id(segment, 0x18538067);
+    segment += std::string("\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);  // of unknown size
+    const std::string info = element(0x1549A966, unsigned_element(0x2AD7B1, kMicrosecond) +
+                                                     element(0x4D80, "zobravine") + element(0x5741, "zobravine"));
+    // The pictures' bytes in memory, 0x00RRGGBB words, by their four-character code.
+    const char* layout = std::endian::native == std::endian::little ? "BGRA" : "ARGB";
+    const std::string picture =
+        element(0xAE, unsigned_element(0xD7, kPictureTrack) + unsigned_element(0x73C5, kPictureTrack) +
+                          unsigned_element(0x83, 1) + element(0x86, "V_UNCOMPRESSED") +
+                          element(0xE0, unsigned_element(0xB0, Recorder::kWidth) +
+                                            unsigned_element(0xBA, Recorder::kHeight) + element(0x2EB524, layout)));
+    const std::string sound =
+        element(0xAE, unsigned_element(0xD7, kSoundTrack) + unsigned_element(0x73C5, kSoundTrack) +
+                          unsigned_element(0x83, 2) + element(0x86, "A_PCM/INT/LIT") +
+                          element(0xE1, float_element(0xB5, pc::kOplSampleRate) + unsigned_element(0x9F, 1) +
+                                            unsigned_element(0x6264, 16)));
+    return ebml + segment + info + element(0x1654AE6B, picture + sound);
+}
+
+// A cluster at `time` (microseconds) holding one block of `size` bytes of `track`, up to the
+// block's bytes.
+std::string block_header(uint8_t track, uint64_t time, size_t size) {
+    std::string out;
+    put_id(out, 0x1F43B675);
+    out += std::string("\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+    out += unsigned_element(0xE7, time);
+    put_id(out, 0xA3);  // SimpleBlock: the track, a time of 0 from the cluster's, a key frame
+    put_size(out, size + 4);
+    out += static_cast<char>(0x80 | track);
+    out += std::string("\x00\x00\x80", 3);
+    return out;
+}
+
+std::vector<std::string> encoder_arguments(const std::string& path) {
+    return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats", "-y", "-f", "matroska", "-i", "pipe:0",
+            "-map", "0:v", "-map", "0:a",
+            "-r", std::to_string(Recorder::kFramesPerSecond),
+            "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+            "-c:a", "aac", "-b:a", "192k", "-ar", "48000",
+            // Fragments of half a second, each written out whole as soon as it is complete.
+            "-movflags", "+empty_moov+default_base_moof", "-frag_duration", "500000", "-flush_packets", "1",
+            "-f", "mp4", path};
+}
+
+// Runs the encoder with the stream on its standard input and its errors into `log`; our own
+// descriptors are close-on-exec, so it holds no other end of the pipe. Returns 0 or the error.
+int spawn_encoder(const std::vector<std::string>& arguments, int input, int log, pid_t& pid) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
+    // A process group of its own: Ctrl+C in the terminal reaches only us, and we end the encoder
+    // in order after the last frame.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error("cannot run " + arguments[0] + ": " + std::strerror(error));
-    return pid;
+    if (error != 0) pid = -1;
+    return error;
 }
 
 int wait_for(pid_t pid) {
@@ -46,87 +139,61 @@ int wait_for(pid_t pid) {
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
+}
+
+uint64_t big_endian(const uint8_t* at, int bytes) {
+    uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = (value << 8) | at[i];
+    return value;
 }
 
 }  // namespace
 
-Recorder::Recorder(const std::string& path) : path_(path), current_(kWidth * kHeight, 0) {
-    // The file is only written by the mux at the very end: find out now that it can be.
-    if (!std::ofstream(path, std::ios::binary)) {
-        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    }
-    std::string pattern = (std::filesystem::temp_directory_path() / "zobravine-record-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot record " + path + ": no temporary directory: " + std::strerror(errno));
-    }
-    work_dir_ = pattern;
-    sound_ = std::make_unique<WavWriter>((work_dir_ / "sound.wav").string(), pc::kOplSampleRate);
+Recorder::Recorder(const std::string& path) : path_(path), current_(kWidth, kHeight) {
+    // ffmpeg opens the file itself; find out now that it can be written, and whether it is ours
+    // to remove should the encoder not start.
+    int probe = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const bool created = probe >= 0;
+    if (!created && errno == EEXIST) probe = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    close(probe);
 
     // A dead encoder must show up as a failed write, not kill the program.
     std::signal(SIGPIPE, SIG_IGN);
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot record " + path + ": " + std::strerror(errno));
-    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    int ends[2] = {-1, -1};
+    log_ = memfd_create("ffmpeg-errors", MFD_CLOEXEC);
+    int error = log_ >= 0 && pipe2(ends, O_CLOEXEC) == 0 ? 0 : errno;
+    if (error == 0) error = spawn_encoder(encoder_arguments(path), ends[0], log_, encoder_);
+    if (ends[0] >= 0) close(ends[0]);
+    pipe_ = ends[1];
+    if (error != 0) {
+        for (int descriptor : {pipe_, log_}) {
+            if (descriptor >= 0) close(descriptor);
+        }
+        if (created) unlink(path.c_str());
+        if (error == ENOENT) throw std::runtime_error("cannot record " + path + ": there is no ffmpeg program on PATH");
+        throw std::runtime_error("cannot record " + path + ": cannot run ffmpeg: " + std::strerror(error));
+    }
     try {
-        encoder_ = spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt",
-                          "bgr0", "-video_size", size, "-framerate", std::to_string(kFramesPerSecond), "-i",
-                          "pipe:0", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt",
-                          "yuv420p", (work_dir_ / "picture.mkv").string()},
-                         ends[0]);
+        const std::string header = stream_header();
+        send(header.data(), header.size());
     } catch (...) {
-        close(ends[0]);
-        close(ends[1]);
+        close(log_);
         throw;
     }
-    close(ends[0]);
-    pipe_ = ends[1];
 }
 
 Recorder::~Recorder() {
-    if (encoder_ > 0) end_encoder();
-    sound_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(work_dir_, ignored);
-}
-
-void Recorder::write_to_encoder(const void* bytes, size_t size) {
-    const auto* at = static_cast<const uint8_t*>(bytes);
-    while (size > 0) {
-        const ssize_t written = ::write(pipe_, at, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("cannot record " + path_ + ": ffmpeg stopped taking frames");
-        }
-        at += written;
-        size -= static_cast<size_t>(written);
+    if (encoder_ > 0) {
+        // Nothing to keep when no picture ever came.
+        if (emitted_ == 0) kill(encoder_, SIGKILL);
+        if (encoder_failure(close_encoder())) keep_whole_fragments(path_);
     }
+    if (log_ >= 0) close(log_);
 }
 
-void Recorder::emit_until(pc::Nanos time) {
-    // Grid frame k is shown at k / 60 s; it is due once a later picture arrives.
-    while (static_cast<__int128>(emitted_) * pc::kSecond < static_cast<__int128>(time) * kFramesPerSecond) {
-        write_to_encoder(current_.data(), current_.size() * sizeof(uint32_t));
-        ++emitted_;
-    }
-}
-
-void Recorder::add_frame(const pc::Frame& frame) {
-    emit_until(frame.time);
-    if (frame.pixels == nullptr || frame.width <= 0 || frame.height <= 0) return;
-    // Text mode's 720 x 400 fills the same 4:3 screen as 640 x 480: resample to nearest.
-    for (int y = 0; y < kHeight; ++y) {
-        const uint32_t* row = frame.pixels + static_cast<size_t>(y * frame.height / kHeight) * frame.width;
-        uint32_t* out = current_.data() + static_cast<size_t>(y) * kWidth;
-        if (frame.width == kWidth) {
-            std::memcpy(out, row, kWidth * sizeof(uint32_t));
-        } else {
-            for (int x = 0; x < kWidth; ++x) out[x] = row[x * frame.width / kWidth];
-        }
-    }
-}
-
-int Recorder::end_encoder() {
+int Recorder::close_encoder() {
     if (pipe_ >= 0) close(pipe_);
     pipe_ = -1;
     const int status = wait_for(encoder_);
@@ -134,27 +201,117 @@ int Recorder::end_encoder() {
     return status;
 }
 
+std::optional<std::string> Recorder::encoder_failure(int status) const {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
+    if (WIFSIGNALED(status)) {
+        return "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+    }
+    // Its first line is the cause; the ones after it follow from it.
+    char text[512] = {};
+    const ssize_t got = pread(log_, text, sizeof text - 1, 0);
+    std::string line(text, got > 0 ? static_cast<size_t>(got) : 0);
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty()) return "ffmpeg: " + line;
+    return "ffmpeg ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+void Recorder::send(const void* bytes, size_t size) {
+    if (encoder_ < 0 || write_all(pipe_, bytes, size)) return;
+    // The encoder is gone: what it wrote is kept, to its last whole fragment.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(emitted_) / kFramesPerSecond);
+    const std::string why = encoder_failure(close_encoder()).value_or("ffmpeg stopped taking frames");
+    keep_whole_fragments(path_);
+    throw std::runtime_error("the recording " + path_ + " stopped at " + seconds + " s: " + why);
+}
+
+void Recorder::send_block(uint8_t track, uint64_t time, const void* bytes, size_t size) {
+    const std::string header = block_header(track, time, size);
+    send(header.data(), header.size());
+    send(bytes, size);
+}
+
+void Recorder::emit_until(pc::Nanos time) {
+    // Grid frame k is shown at k / 60 s; it is due once a later picture arrives.
+    while (static_cast<__int128>(emitted_) * pc::kSecond < static_cast<__int128>(time - origin_) * kFramesPerSecond) {
+        send_block(kPictureTrack, emitted_ * pc::kSecond / kMicrosecond / kFramesPerSecond, current_.pixels.data(),
+                   current_.pixels.size() * sizeof(uint32_t));
+        ++emitted_;
+    }
+}
+
+void Recorder::add_frame(const pc::Frame& frame) {
+    emit_until(frame.time);
+    if (frame.pixels == nullptr) return;
+    // Text mode's 720 x 400 fills the same 4:3 screen as 640 x 480.
+    blit_scaled(current_, 0, 0, kWidth, kHeight, frame.pixels, frame.width, frame.height);
+}
+
+void Recorder::add_audio(const std::vector<int16_t>& samples) {
+    if (samples.empty()) return;
+    sound_bytes_.resize(samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        sound_bytes_[2 * i] = static_cast<uint8_t>(samples[i]);
+        sound_bytes_[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i]) >> 8);
+    }
+    send_block(kSoundTrack, samples_sent_ * pc::kSecond / kMicrosecond / pc::kOplSampleRate, sound_bytes_.data(),
+               sound_bytes_.size());
+    samples_sent_ += samples.size();
+}
+
 void Recorder::finish(pc::Nanos end) {
-    emit_until(end);
+    if (encoder_ < 0) return;
+    emit_until(std::max(end, origin_));
     if (emitted_ == 0) {
-        write_to_encoder(current_.data(), current_.size() * sizeof(uint32_t));
+        send_block(kPictureTrack, 0, current_.pixels.data(), current_.pixels.size() * sizeof(uint32_t));
         ++emitted_;
     }
     // The last picture runs up to 1/60 s past the end: the sound is made as long with silence,
     // which also keeps a run that ended before its first frame from an empty sound track (that
     // ffmpeg would leave out of the file).
     const uint64_t picture_samples = emitted_ * pc::kOplSampleRate / kFramesPerSecond;
-    if (sound_->samples_written() < picture_samples) {
-        sound_->write(std::vector<int16_t>(picture_samples - sound_->samples_written(), 0));
+    if (samples_sent_ < picture_samples) add_audio(std::vector<int16_t>(picture_samples - samples_sent_, 0));
+    if (const std::optional<std::string> why = encoder_failure(close_encoder())) {
+        keep_whole_fragments(path_);
+        throw std::runtime_error("the recording " + path_ + " was not finished: " + *why);
     }
-    sound_->close();
-    if (end_encoder() != 0) throw std::runtime_error("cannot record " + path_ + ": the H.264 encoding failed");
-    const pid_t mux = spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i",
-                             (work_dir_ / "picture.mkv").string(), "-i", (work_dir_ / "sound.wav").string(),
-                             "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k",
-                             "-ar", "48000", "-movflags", "+faststart", path_},
-                            -1);
-    if (wait_for(mux) != 0) throw std::runtime_error("cannot record " + path_ + ": muxing failed");
+}
+
+void keep_whole_fragments(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
+    const int file = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (file < 0) return;
+    struct stat status {};
+    fstat(file, &status);
+    const uint64_t size = static_cast<uint64_t>(status.st_size);
+    // Top-level boxes: ftyp, moov (the header), then a moof and its mdat for each fragment.
+    uint64_t at = 0, whole = 0;
+    bool header = false;
+    while (at + 8 <= size) {
+        uint8_t head[16] = {};
+        if (pread(file, head, sizeof head, static_cast<off_t>(at)) < 8) break;
+        uint64_t box = big_endian(head, 4);
+        if (box == 1) {
+            if (at + 16 > size) break;
+            box = big_endian(head + 8, 8);
+        } else if (box == 0) {
+            box = size - at;  // runs to the end of the file
+        }
+        if (box < 8 || box > size - at) break;
+        at += box;
+        if (std::memcmp(head + 4, "moov", 4) == 0) header = true;
+        if (std::memcmp(head + 4, "moof", 4) != 0) whole = at;
+    }
+    if (!header) {
+        close(file);
+        unlink(path.c_str());
+        return;
+    }
+    if (whole < size && ftruncate(file, static_cast<off_t>(whole)) != 0) {
+        std::fprintf(stderr, "zobravine: cannot cut %s back to its whole fragments: %s\n", path.c_str(), std::strerror(errno));
+    }
+    close(file);
 }
 
 }  // namespace host

@@ -1,18 +1,20 @@
-// Recording to MP4 through the ffmpeg program: the pictures go as raw frames down a pipe into
-// an H.264 encoder, on a fixed 60 fps grid of virtual time (each grid point shows the last frame
-// handed over by then, so text mode at 70 Hz and mode X at 59.7 Hz both stay in step with the
-// sound); the sound goes to a WAV file beside it, and the two are muxed with AAC at the end.
+// Recording to MP4 through the ffmpeg program. The pictures (on a fixed 60 fps grid of virtual
+// time: each grid point shows the last frame handed over by then, so text mode at 70 Hz and mode
+// X at 59.7 Hz both stay in step with the sound) and the samples go down one pipe as they come,
+// as a live Matroska stream of raw blocks, and ffmpeg encodes them (H.264 and AAC) into a
+// fragmented MP4: a fragment every half second, each playable once written. So the file is the
+// user's recording at any moment: a run that ends by a signal, or whose ffmpeg is killed or
+// runs out of disk, leaves a file that plays up to its last whole fragment.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "host/wav_writer.h"
+#include "host/canvas.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -23,28 +25,49 @@ public:
     static constexpr int kHeight = 480;
     static constexpr int kFramesPerSecond = 60;
 
-    explicit Recorder(const std::string& path);  // starts the encoder; throws std::runtime_error
-    ~Recorder();                                  // abandons an unfinished recording
+    // Starts the encoder; throws std::runtime_error (with no file left behind).
+    explicit Recorder(const std::string& path);
+    // Without finish(), ends the encoder on what it has: the file keeps what came so far (none
+    // at all when no picture came).
+    ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
+    // The recording begins at virtual time `origin` (0 unless told): the hand-over before the
+    // first frame it gets, whose sound begins there.
+    void set_origin(pc::Nanos origin) { origin_ = origin; }
+    // These two and finish() throw std::runtime_error, with the one line to show, when the
+    // encoder has stopped; the recording is over then, its file cut back to whole fragments,
+    // and they do nothing from there on.
     void add_frame(const pc::Frame& frame);
-    void add_audio(const std::vector<int16_t>& samples) { sound_->write(samples); }
-    // Fills the picture up to `end` (virtual time), ends the encoder and muxes; throws on failure.
+    void add_audio(const std::vector<int16_t>& samples);
+    // Fills the picture up to `end` (virtual time), the sound as long, and ends the encoder.
     void finish(pc::Nanos end);
 
 private:
     void emit_until(pc::Nanos time);
-    void write_to_encoder(const void* bytes, size_t size);
-    int end_encoder();  // the encoder's exit status
+    void send(const void* bytes, size_t size);
+    // One block of the stream: `track`'s bytes at `time` (microseconds from the origin).
+    void send_block(uint8_t track, uint64_t time, const void* bytes, size_t size);
+    // Closes the pipe and waits for the encoder; its wait status.
+    int close_encoder();
+    // Why the encoder that ended with `status` failed, or nothing when it ended well.
+    std::optional<std::string> encoder_failure(int status) const;
 
     std::string path_;
-    std::filesystem::path work_dir_;
-    std::unique_ptr<WavWriter> sound_;
     pid_t encoder_ = -1;
     int pipe_ = -1;
-    uint64_t emitted_ = 0;                    // grid frames written
-    std::vector<uint32_t> current_;           // the picture shown now, kWidth x kHeight
+    int log_ = -1;  // ffmpeg's standard error, in memory
+    pc::Nanos origin_ = 0;
+    uint64_t emitted_ = 0;        // grid frames written
+    uint64_t samples_sent_ = 0;
+    std::vector<uint8_t> sound_bytes_;
+    Image current_;  // the picture shown now, kWidth x kHeight
 };
+
+// Cuts a fragmented MP4 that its writer left unfinished back to its last whole fragment, so that
+// it plays to the end; removes it when not even the header is whole. A file that is whole, or
+// anything but a regular file, is left as it is.
+void keep_whole_fragments(const std::string& path);
 
 }  // namespace host

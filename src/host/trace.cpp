@@ -1,11 +1,16 @@
 #include "host/trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include "host/write_all.h"
 
 namespace host {
 
@@ -71,28 +76,36 @@ std::string trace_line(const pc::Frame& frame, const std::vector<pc::Machine::Wa
 }
 
 TraceWriter::TraceWriter(const std::string& path) : path_(path) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    file_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file_ < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
 }
 
 TraceWriter::~TraceWriter() {
-    if (file_) std::fclose(file_);
+    if (file_ >= 0) ::close(file_);
 }
 
 void TraceWriter::write(const pc::Frame& frame, const std::vector<pc::Machine::Watch>& watches) {
+    if (file_ < 0) return;
     std::string line = trace_line(frame, watches);
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), file_);
     // Out at every hand-over, so that the trace can be followed while the program runs.
-    std::fflush(file_);
+    if (write_all(file_, line.data(), line.size())) {
+        whole_bytes_ += line.size();
+        return;
+    }
+    // The file ends with the last whole line (a full disk takes only part of one).
+    const int error = errno;
+    [[maybe_unused]] const int cut = ftruncate(file_, static_cast<off_t>(whole_bytes_));
+    ::close(file_);
+    file_ = -1;
+    throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(error));
 }
 
 void TraceWriter::close() {
-    if (file_ == nullptr) return;
-    const bool failed = std::ferror(file_) != 0;
-    const bool close_failed = std::fclose(file_) != 0;
-    file_ = nullptr;
-    if (failed || close_failed) throw std::runtime_error("cannot write " + path_ + ": write failed");
+    if (file_ < 0) return;
+    const int file = file_;
+    file_ = -1;
+    if (::close(file) != 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
 }
 
 }  // namespace host

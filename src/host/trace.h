@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,12 +24,15 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
+    // One whole line; throws std::runtime_error when the file takes no more (a full disk): it
+    // then ends with the last whole line and takes no further writes.
     void write(const pc::Frame& frame, const std::vector<pc::Machine::Watch>& watches);
-    void close();  // throws when the file could not be written whole
+    void close();  // throws when the file could not be closed
 
 private:
     std::string path_;
-    std::FILE* file_ = nullptr;
+    int file_ = -1;
+    uint64_t whole_bytes_ = 0;
 };
 
 }  // namespace host

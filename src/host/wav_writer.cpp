@@ -1,9 +1,14 @@
 #include "host/wav_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+
+#include "host/write_all.h"
 
 namespace host {
 
@@ -26,19 +31,19 @@ void put32(uint8_t* at, uint32_t value) {
 }  // namespace
 
 WavWriter::WavWriter(const std::string& path, int sample_rate) : path_(path), sample_rate_(sample_rate) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (file_ == nullptr) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    file_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file_ < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
     write_header();
+    // The samples go after the header (pwrite leaves the file offset where it was).
+    if (lseek(file_, kHeaderBytes, SEEK_SET) < 0) fail(errno);
 }
 
 WavWriter::~WavWriter() {
-    if (file_ == nullptr) return;
-    write_header();
-    std::fclose(file_);
+    if (file_ >= 0) ::close(file_);
 }
 
 void WavWriter::write_header() {
-    const uint32_t data_bytes = static_cast<uint32_t>(samples_ * 2);
+    const auto data_bytes = static_cast<uint32_t>(data_bytes_);
     uint8_t header[kHeaderBytes];
     std::memcpy(header, "RIFF", 4);
     put32(header + 4, data_bytes + kHeaderBytes - 8);
@@ -52,31 +57,42 @@ void WavWriter::write_header() {
     put16(header + 34, 16);                                        // bits per sample
     std::memcpy(header + 36, "data", 4);
     put32(header + 40, data_bytes);
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(header, 1, sizeof header, file_);
-    std::fseek(file_, 0, SEEK_END);
+    // The header's blocks are the file's first: rewriting them needs no room on a full disk.
+    if (pwrite(file_, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) fail(errno);
 }
 
 void WavWriter::write(const std::vector<int16_t>& samples) {
-    const uint64_t room = kMaxDataBytes / 2 - samples_;
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(samples.size(), room));
-    uint8_t bytes[4096];
-    for (size_t done = 0; done < count;) {
-        const size_t piece = std::min(count - done, sizeof bytes / 2);
-        for (size_t i = 0; i < piece; ++i) put16(bytes + 2 * i, static_cast<uint16_t>(samples[done + i]));
-        std::fwrite(bytes, 2, piece, file_);
-        done += piece;
+    if (file_ < 0 || samples.empty()) return;
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(samples.size(), (kMaxDataBytes - data_bytes_) / 2));
+    bytes_.resize(count * 2);
+    for (size_t i = 0; i < count; ++i) put16(&bytes_[2 * i], static_cast<uint16_t>(samples[i]));
+    size_t written = 0;
+    const bool whole = write_all(file_, bytes_.data(), bytes_.size(), &written);
+    const int error = errno;
+    data_bytes_ += written;
+    if (!whole) {
+        if (written % 2 != 0) {
+            // Half a sample is no sample.
+            --data_bytes_;
+            if (ftruncate(file_, static_cast<off_t>(kHeaderBytes + data_bytes_)) != 0) fail(errno);
+        }
+        write_header();
+        fail(error);
     }
-    samples_ += count;
+    write_header();
+}
+
+void WavWriter::fail(int error) {
+    ::close(file_);
+    file_ = -1;
+    throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(error));
 }
 
 void WavWriter::close() {
-    if (file_ == nullptr) return;
-    write_header();
-    const bool failed = std::ferror(file_) != 0;
-    const bool close_failed = std::fclose(file_) != 0;
-    file_ = nullptr;
-    if (failed || close_failed) throw std::runtime_error("cannot write " + path_ + ": write failed");
+    if (file_ < 0) return;
+    const int file = file_;
+    file_ = -1;
+    if (::close(file) != 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
 }
 
 }  // namespace host

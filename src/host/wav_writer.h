@@ -1,8 +1,8 @@
-// A 16-bit mono PCM WAV file written as the samples come, its sizes filled in at close.
+// A 16-bit mono PCM WAV file written as the samples come. Its header's sizes follow the data at
+// every write, so that the file is whole whenever the program stops, however it stops.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,18 +15,21 @@ public:
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
+    // Throws std::runtime_error when the file takes no more (a full disk); it then ends whole
+    // with the samples that went in, and takes no further writes.
     void write(const std::vector<int16_t>& samples);
-    uint64_t samples_written() const { return samples_; }
-    // Fills in the RIFF and data sizes; throws when the file could not be written whole.
+    // Throws when the file could not be closed.
     void close();
 
 private:
     void write_header();
+    [[noreturn]] void fail(int error);
 
     std::string path_;
     int sample_rate_;
-    std::FILE* file_ = nullptr;
-    uint64_t samples_ = 0;
+    int file_ = -1;
+    uint64_t data_bytes_ = 0;  // sample bytes in the file
+    std::vector<uint8_t> bytes_;
 };
 
 }  // namespace host

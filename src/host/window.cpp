@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "host/inspector.h"
 #include "host/sdl_subsystem.h"
 
 namespace host {
@@ -17,6 +18,22 @@ namespace {
 
 constexpr int kBaseWidth = 640;
 constexpr int kBaseHeight = 480;
+// The panel is never squeezed to leave the picture less than this.
+constexpr int kNarrowestPicture = kBaseWidth / 4;
+
+std::optional<HostKey> host_key(const SDL_KeyboardEvent& event) {
+    switch (event.keysym.sym) {
+        case SDLK_F1: return HostKey::Help;
+        case SDLK_PAUSE: return HostKey::Pause;
+        case SDLK_F6: return HostKey::Step;  // held down, it steps on with the key repeat
+        case SDLK_F8: return HostKey::NextScene;
+        case SDLK_F9: return HostKey::Inspector;
+        case SDLK_F10: return HostKey::InspectorView;
+        case SDLK_F12: return HostKey::SaveFrame;
+        default: return std::nullopt;
+    }
+}
+
 std::optional<PcKey> pc_key(const SDL_Keysym& key) {
     switch (key.sym) {
         case SDLK_ESCAPE: return key_by_name("esc");
@@ -50,15 +67,38 @@ bool renders_gl_on_the_cpu(SDL_Renderer* renderer) {
     return false;
 }
 
-// The largest whole multiple of 640 x 480 that fits most of the desktop, at least 1.
 int initial_scale() {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    const int scale = std::min(usable.w * 9 / 10 / kBaseWidth, usable.h * 9 / 10 / kBaseHeight);
-    return std::max(scale, 1);
+    return scale_for_desktop(usable.w, usable.h);
 }
 
 }  // namespace
+
+int scale_for_desktop(int desktop_width, int desktop_height) {
+    const int scale = std::min(desktop_width * 8 / 10 / kBaseWidth, desktop_height * 8 / 10 / kBaseHeight);
+    return std::max(scale, 1);
+}
+
+PanelLayout panel_layout(int window_width, int window_height) {
+    const int scale = std::max(1, window_height / kPanelHeight);
+    int panel_width = kPanelWidth * scale;
+    int panel_height = kPanelHeight * scale;
+    if (window_width - panel_width < kNarrowestPicture) {
+        // Too narrow for the panel at its size beside a picture: the two share the width.
+        panel_width = window_width / 2;
+        panel_height = panel_width * kPanelHeight / kPanelWidth;
+    }
+    Viewport picture = fit_viewport(window_width - panel_width, window_height);
+    picture.x = 0;
+    picture.y = 0;
+    return {picture, {window_width - panel_width, 0, panel_width, panel_height}};
+}
+
+WindowSize size_with_panel(const Viewport& picture) {
+    const int scale = std::max(1, picture.height / kPanelHeight);
+    return {picture.width + kPanelWidth * scale, std::max(picture.height, kPanelHeight * scale)};
+}
 
 Viewport fit_viewport(int window_width, int window_height) {
     int height = std::min(window_height, window_width * 3 / 4);
@@ -67,7 +107,7 @@ Viewport fit_viewport(int window_width, int window_height) {
     return {(window_width - width) / 2, (window_height - height) / 2, width, height};
 }
 
-Window::Window() {
+Window::Window(const WindowSettings& settings) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError() + " (try --headless)");
     }
@@ -78,9 +118,14 @@ Window::Window() {
         release_sdl_subsystem(SDL_INIT_VIDEO);
         throw std::runtime_error("cannot open a window: no display (try --headless)");
     }
-    const int scale = initial_scale();
-    window_ = SDL_CreateWindow("Zobravine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
-                               kBaseHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const int scale = settings.scale.value_or(initial_scale());
+    panel_ = settings.panel;
+    const Viewport picture{0, 0, kBaseWidth * scale, kBaseHeight * scale};
+    const WindowSize size = panel_ ? size_with_panel(picture) : WindowSize{picture.width, picture.height};
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Zobravine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                               flags);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     SDL_Surface* surface = nullptr;
     if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && renders_gl_on_the_cpu(renderer_)) {
@@ -109,81 +154,130 @@ Window::Window() {
 }
 
 Window::~Window() {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (picture_texture_ != nullptr) SDL_DestroyTexture(picture_texture_);
+    if (panel_texture_ != nullptr) SDL_DestroyTexture(panel_texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     release_sdl_subsystem(SDL_INIT_VIDEO);
 }
 
-bool Window::pump(const std::function<void(PcKey)>& type_key) {
-    bool open = true;
+WindowInput Window::pump() {
+    WindowInput input;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
-            open = false;
+            input.closed = true;
         } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
-            open = false;
+            input.closed = true;
         } else if (event.type == SDL_KEYDOWN) {
             const SDL_Keysym& key = event.key.keysym;
             if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT)) {
                 if (!event.key.repeat) toggle_fullscreen();
+            } else if (const std::optional<HostKey> host = host_key(event.key)) {
+                if (!event.key.repeat || *host == HostKey::Step) input.host_keys.push_back(*host);
             } else if (const std::optional<PcKey> pc = pc_key(key)) {
-                type_key(*pc);
+                input.pc_keys.push_back(*pc);
             }
         }
     }
-    return open;
+    return input;
 }
+
+bool Window::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
 void Window::toggle_fullscreen() {
-    const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void Window::show(const pc::Frame& frame) {
-    if (frame.pixels == nullptr) return;
-    if (renderer_ == nullptr) {
-        show_on_surface(frame);
-        return;
+void Window::set_panel(bool shown) {
+    if (shown == panel_) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const Viewport picture = panel_ ? panel_layout(width, height).picture : fit_viewport(width, height);
+    panel_ = shown;
+    if (fullscreen()) return;
+    const WindowSize size = shown ? size_with_panel(picture) : WindowSize{picture.width, picture.height};
+    SDL_SetWindowSize(window_, size.width, size.height);
+    // A window widened past the desktop's right edge moves left to keep the panel in sight.
+    SDL_Rect usable;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0 &&
+        x + size.width > usable.x + usable.w) {
+        SDL_SetWindowPosition(window_, std::max(usable.x, usable.x + usable.w - size.width), y);
     }
-    if (texture_ == nullptr || texture_width_ != frame.width || texture_height_ != frame.height) {
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+}
+
+SDL_Texture* Window::texture_for(SDL_Texture*& texture, int& texture_width, int& texture_height, int width,
+                                 int height) {
+    if (texture == nullptr || texture_width != width || texture_height != height) {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
         // Nearest-neighbour: the pixels stay crisp at every scale.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                     frame.height);
-        if (texture_ == nullptr) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
-        texture_width_ = frame.width;
-        texture_height_ = frame.height;
+        texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (texture == nullptr) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
+        texture_width = width;
+        texture_height = height;
     }
-    SDL_UpdateTexture(texture_, nullptr, frame.pixels, frame.width * static_cast<int>(sizeof(uint32_t)));
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const Viewport viewport = fit_viewport(width, height);
-    const SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
+    return texture;
+}
+
+void Window::show(const uint32_t* pixels, int width, int height, const Image* panel) {
+    if (pixels == nullptr) return;
+    if (renderer_ == nullptr) {
+        show_on_surface(pixels, width, height, panel);
+        return;
+    }
+    SDL_Texture* picture =
+        texture_for(picture_texture_, picture_texture_width_, picture_texture_height_, width, height);
+    SDL_UpdateTexture(picture, nullptr, pixels, width * static_cast<int>(sizeof(uint32_t)));
+    int window_width = 0, window_height = 0;
+    SDL_GetRendererOutputSize(renderer_, &window_width, &window_height);
+    const PanelLayout layout =
+        panel ? panel_layout(window_width, window_height) : PanelLayout{fit_viewport(window_width, window_height), {}};
     // Black bars only where the picture leaves some; a picture over the whole target needs none.
-    if (viewport.width != width || viewport.height != height) SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    if (panel || layout.picture.width != window_width || layout.picture.height != window_height) {
+        SDL_RenderClear(renderer_);
+    }
+    const SDL_Rect target{layout.picture.x, layout.picture.y, layout.picture.width, layout.picture.height};
+    SDL_RenderCopy(renderer_, picture, nullptr, &target);
+    if (panel) {
+        SDL_Texture* texture =
+            texture_for(panel_texture_, panel_texture_width_, panel_texture_height_, panel->width, panel->height);
+        SDL_UpdateTexture(texture, nullptr, panel->pixels.data(), panel->width * static_cast<int>(sizeof(uint32_t)));
+        const SDL_Rect panel_target{layout.panel.x, layout.panel.y, layout.panel.width, layout.panel.height};
+        SDL_RenderCopy(renderer_, texture, nullptr, &panel_target);
+    }
     SDL_RenderPresent(renderer_);
 }
 
-void Window::show_on_surface(const pc::Frame& frame) {
+namespace {
+
+// `pixels` as they lie (0x00RRGGBB, without a copy) onto `screen` at `target`, stretched to
+// nearest where the sizes differ.
+void blit_onto(SDL_Surface* screen, const uint32_t* pixels, int width, int height, const Viewport& target) {
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_RGB888);
+    if (picture == nullptr) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
+    SDL_Rect rect{target.x, target.y, target.width, target.height};
+    const int drawn = target.width == width && target.height == height ? SDL_BlitSurface(picture, nullptr, screen, &rect)
+                                                                       : SDL_BlitScaled(picture, nullptr, screen, &rect);
+    SDL_FreeSurface(picture);
+    if (drawn != 0) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
+}
+
+}  // namespace
+
+void Window::show_on_surface(const uint32_t* pixels, int width, int height, const Image* panel) {
     // Asked again every frame: a resize or the full-screen toggle makes a new one.
     SDL_Surface* screen = SDL_GetWindowSurface(window_);
     if (screen == nullptr) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
-    // The frame's pixels as they lie, 0x00RRGGBB, without a copy.
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.pixels), frame.width,
-                                                              frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_RGB888);
-    if (picture == nullptr) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
-    const Viewport viewport = fit_viewport(screen->w, screen->h);
-    SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
-    if (viewport.width != screen->w || viewport.height != screen->h) SDL_FillRect(screen, nullptr, 0);
-    // Nearest-neighbour stretching where the window is larger than the picture.
-    const int drawn = viewport.width == frame.width && viewport.height == frame.height
-                          ? SDL_BlitSurface(picture, nullptr, screen, &target)
-                          : SDL_BlitScaled(picture, nullptr, screen, &target);
-    SDL_FreeSurface(picture);
-    if (drawn != 0) throw std::runtime_error(std::string("cannot draw the picture: ") + SDL_GetError());
+    const PanelLayout layout = panel ? panel_layout(screen->w, screen->h) : PanelLayout{fit_viewport(screen->w, screen->h), {}};
+    if (panel || layout.picture.width != screen->w || layout.picture.height != screen->h) {
+        SDL_FillRect(screen, nullptr, 0);
+    }
+    blit_onto(screen, pixels, width, height, layout.picture);
+    if (panel) blit_onto(screen, panel->pixels.data(), panel->width, panel->height, layout.panel);
     SDL_UpdateWindowSurface(window_);
 }
 

@@ -10,3 +10,5 @@ void flush_keyboard();
 // A data file the demo cannot use (missing, unreadable, outside the subset its loader reads):
 // shuts down to text mode, prints one line naming the file and the fault, ends with status 1.
 [[noreturn]] void data_file_error(const char* name, const char* fault);
+// The same with the fault written from a printf format, for faults that give the file's figures.
+[[noreturn]] __attribute__((format(printf, 2, 3))) void data_file_error_with(const char* name, const char* format, ...);

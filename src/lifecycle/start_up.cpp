@@ -1,4 +1,6 @@
 // Start-up and shut-down: text screen to mode X with the three far buffers, and back.
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "lifecycle/lifecycle.h"
@@ -73,4 +75,13 @@ void data_file_error(const char* name, const char* fault) {
     shut_down();
     con_printf("%s: %s\n", name, fault);
     dos_exit(1);
+}
+
+void data_file_error_with(const char* name, const char* format, ...) {
+    char fault[128];
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(fault, sizeof fault, format, values);
+    va_end(values);
+    data_file_error(name, fault);
 }

@@ -88,6 +88,7 @@ void AdLib::write_port(uint16_t port, uint8_t value) {
         index_ = value;
         return;
     }
+    registers_[index_] = value;
     const Nanos now = machine_.now();
     const int64_t sample = std::max(samples_due(now), samples_rendered_);
     switch (index_) {

@@ -29,6 +29,8 @@ public:
     // sample n covers n / kOplSampleRate s, and floor(until * kOplSampleRate / 1 s) are due.
     void render_until(Nanos until, std::vector<int16_t>& out);
     int64_t samples_rendered() const { return samples_rendered_; }
+    // The chip's 256 registers as the program last wrote them (for the host's inspector).
+    const std::array<uint8_t, 256>& registers() const { return registers_; }
 
 private:
     // One of the chip's two 8-bit up-counters: it counts from its preset in steps of `tick`
@@ -66,6 +68,7 @@ private:
     bool waveform_enable_ = false;
     std::array<uint8_t, 0x16> waveforms_{};
     uint8_t index_ = 0;
+    std::array<uint8_t, 256> registers_{};
     Timer timer1_{80 * kMicrosecond};
     Timer timer2_{320 * kMicrosecond};
     std::deque<Write> writes_;

@@ -67,6 +67,10 @@ void Cpu::open_engine() {
           "hooking IN");
     check(uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&Cpu::port_out), this, 1, 0, UC_X86_INS_OUT),
           "hooking OUT");
+    // A run ends at the stub's HLT, not at an exit address: after every run the engine drops
+    // what it translated at its exit address and translates it afresh at the next, and the
+    // dropped code stays in its code buffer, a few hundred bytes a run until the engine closes.
+    check(uc_ctl_exits_enable(uc_), "ending runs at the stub");
 }
 
 Cpu::~Cpu() {
@@ -128,25 +132,19 @@ void Cpu::port_out(uc_struct*, uint32_t port, int size, uint32_t value, void* se
 
 // The engine keeps what it translated from memory it fetched code from, and the program writes
 // its code with plain host stores the engine never sees. Code only changes where a block was
-// freed and handed out again, so those paragraphs are forgotten before the next run.
+// freed and handed out again, so after a release the next run starts on a fresh engine. (Taking
+// only the released range out of the engine's cache would leave those translations in its code
+// buffer: a loop of the demo, which loads and frees its sprite sheets scene by scene, would add
+// megabytes until the engine closed.)
 void Cpu::forget_released_code() {
     const Memory::Range released = machine_.memory().take_released();
-    if (released.begin != released.end) {
-        check(uc_ctl_remove_cache(uc_, static_cast<uint64_t>(released.begin), static_cast<uint64_t>(released.end)),
-              "forgetting released code");
-    }
+    if (released.begin == released.end) return;
+    uc_close(uc_);
+    uc_ = nullptr;
+    open_engine();
 }
 
 void Cpu::run(FarPtr code, Registers& registers) {
-    // Unicorn 2.0 keeps a few hundred bytes for every emulation it starts and gives them back
-    // only when the engine is closed: a demo that draws sprites for hours would grow by
-    // gigabytes. A fresh engine every so many runs keeps it flat (and starts with no stale code).
-    if (++runs_on_engine_ > kRunsPerEngine) {
-        uc_close(uc_);
-        uc_ = nullptr;
-        open_engine();
-        runs_on_engine_ = 1;
-    }
     forget_released_code();
     callback_fault_ = nullptr;
 
@@ -168,7 +166,8 @@ void Cpu::run(FarPtr code, Registers& registers) {
     for (int i = 0; i < kSlots; ++i) slots[i] = &values[i];
     check(uc_reg_write_batch(uc_, kRegisterIds, slots, kSlots), "setting the registers");
 
-    const uc_err error = uc_emu_start(uc_, linear(code.segment, code.offset), kReturnStub, 0, kInstructionLimit);
+    // With no exit address the `until` argument is not used: the run goes on to the stub's HLT.
+    const uc_err error = uc_emu_start(uc_, linear(code.segment, code.offset), 0, 0, kInstructionLimit);
     if (callback_fault_) std::rethrow_exception(std::exchange(callback_fault_, nullptr));
 
     std::fill(std::begin(values), std::end(values), 0);
@@ -180,7 +179,8 @@ void Cpu::run(FarPtr code, Registers& registers) {
     // After a fault or the instruction limit the engine's IP is not a real-mode offset, so the
     // message names the call and what went wrong, not where.
     if (error != UC_ERR_OK) fail_call(std::string(": ") + uc_strerror(error));
-    if (linear(word(kCs), word(kIp)) != kReturnStub) {
+    // The HLT stops the engine with IP past it.
+    if (linear(word(kCs), word(kIp)) != kReturnStub + 1) {
         fail_call(" did not return: it halted or ran past " + std::to_string(kInstructionLimit) + " instructions");
     }
     if (word(kSs) != Memory::kStackSegment || word(kSp) != Memory::kStackTop) {

@@ -15,8 +15,6 @@ class Cpu {
 public:
     // A block that has not returned after this many instructions is taken for a runaway.
     static constexpr uint64_t kInstructionLimit = 1'000'000;
-    // Runs on one engine before it is replaced by a fresh one (see run()).
-    static constexpr uint32_t kRunsPerEngine = 100'000;
 
     explicit Cpu(Machine& machine);
     ~Cpu();
@@ -42,7 +40,6 @@ private:
     Machine& machine_;
     uc_struct* uc_ = nullptr;
     std::exception_ptr callback_fault_;
-    uint32_t runs_on_engine_ = 0;
 };
 
 }  // namespace pc

@@ -82,6 +82,7 @@ void Vga::set_bios_mode(uint8_t mode) {
     dac_write_component_ = dac_read_component_ = 0;
     dac_pixel_mask_ = 0xFF;
     dac_colours_dirty_ = true;
+    dac_written_.set();  // the mode set loads every entry
 
     for (auto& bytes : planes_) bytes.fill(0);
     latches_.fill(0);
@@ -274,6 +275,7 @@ void Vga::vertical_retrace(Nanos now) {
     rendering_ = false;
     ++frame_number_;
     machine_.frame_ready(frame);
+    dac_written_.reset();
 }
 
 uint16_t Vga::line_compare() const {
@@ -369,6 +371,7 @@ void Vga::write_dac(uint8_t value) {
     dac_write_pending_[dac_write_component_] = value & 0x3F;
     if (++dac_write_component_ < 3) return;
     std::copy(dac_write_pending_.begin(), dac_write_pending_.end(), &dac_[3 * dac_write_index_]);
+    dac_written_.set(dac_write_index_);
     dac_colours_dirty_ = true;
     dac_write_component_ = 0;
     ++dac_write_index_;

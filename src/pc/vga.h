@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -48,7 +49,22 @@ public:
     uint8_t* plane(int k);
     const uint8_t* dac() const;  // 768 bytes, 6-bit
 
-    // ---- Inspection for tests and the trace.
+    // ---- Inspection for tests, the trace and the host's inspector; none of it changes the VGA.
+    struct RegisterFile {
+        std::array<uint8_t, 8> sequencer{};
+        std::array<uint8_t, 16> graphics{};
+        std::array<uint8_t, 32> crtc{};
+        std::array<uint8_t, 32> attribute{};
+        uint8_t misc_output = 0;
+        friend bool operator==(const RegisterFile&, const RegisterFile&) = default;
+    };
+    RegisterFile register_file() const { return {seq_, gc_, crtc_, attr_, misc_}; }
+    const uint8_t* plane_bytes(int k) const { return planes_[k & 3].data(); }
+    // The DAC entries whose three components were written since the last frame was handed over.
+    const std::bitset<256>& dac_written() const { return dac_written_; }
+    // Where a CRTC character address fetches from in the planes: byte, word or doubleword
+    // addressing as CRTC 0x14 bit 6 and 0x17 bits 5-6 say.
+    uint16_t memory_address(uint16_t character_address) const;
     uint8_t sequencer(uint8_t index) const { return seq_[index & 7]; }
     uint8_t graphics(uint8_t index) const { return gc_[index & 15]; }
     uint8_t crtc(uint8_t index) const { return crtc_[index & 31]; }
@@ -102,7 +118,6 @@ private:
     void render_16_colour_line(uint32_t* out, bool unpanned);
     void render_text_line(uint32_t* out, bool unpanned);
     void advance_row_counters(int line);
-    uint16_t memory_address(uint16_t character_address) const;
     void refresh_dac_colours();
     uint32_t attribute_colour(uint8_t pixel) const;
     const uint32_t* finished_picture(int width, int height);
@@ -138,6 +153,7 @@ private:
     uint8_t dac_pixel_mask_ = 0xFF;
     bool dac_state_read_ = false;  // 0x3C7 reads 3 after a read index was set, 0 after a write index
     bool dac_colours_dirty_ = true;
+    std::bitset<256> dac_written_;
     std::array<uint32_t, 256> dac_colours_{};  // 0x00RRGGBB, the 6-bit values widened
 
     // Raster. The top of the current frame (line 0, dot 0) lies at top_ns_ + top_rem_ / clock ns.

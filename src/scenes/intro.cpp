@@ -200,7 +200,7 @@ void show_turtle() {
 
 void cycle_palette_intro() {
     outp(kDacWriteIndex, 0);
-    for (uint16_t c = 0; c < kFlashSetBytes; ++c) outp(kDacData, intro_flash_colours[cycle_pos + c]);
+    write_dac(intro_flash_colours + cycle_pos, kFlashSetBytes);
     if (cycle_step == kFlashSetFrames) {
         cycle_step = 0;
         cycle_pos = static_cast<uint16_t>(cycle_pos + kFlashSetBytes);

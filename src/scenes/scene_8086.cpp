@@ -18,6 +18,7 @@ constexpr const char* kSheetFile = "maps/2_8086.bmp";
 constexpr const char* kMapFile = "maps/2_8086.tmx";
 constexpr const char* kWindowMapFile = "maps/0_win.tmx";
 
+constexpr uint16_t kMapWidth = 40, kMapHeight = 30;  // the 640 x 480 picture the path goes round
 constexpr uint16_t kOpenLimit = 70;
 constexpr uint16_t kCloseLimit = 1000;
 constexpr uint16_t kFirstPoint = 240;
@@ -32,10 +33,7 @@ enum Phase : uint16_t { kRest = 0, kApproach = 1, kPath = 2, kReturn = 3, kDone 
 // Video row of the view's top.
 int16_t view_row() { return static_cast<int16_t>(scroll_y + kScreenRows); }
 
-void write_gradient(uint16_t first, uint16_t count) {
-    const uint8_t* colour = gradient_8086 + 3 * first;
-    for (uint16_t c = 0; c < 3 * count; ++c) outp(kDacData, colour[c]);
-}
+void write_gradient(uint16_t first, uint16_t count) { write_dac(gradient_8086 + 3 * first, 3 * count); }
 
 void approach() {
     rotate_gradient_8086();
@@ -167,6 +165,7 @@ void load_8086() {
     load_tile_sheet(kSheetFile, 0);
     // In state 1 the loader draws the play page from tile row 15 and sets map_y_offset to 240.
     load_map(kMapFile, 0);
+    require_map_size(kMapFile, kMapWidth, kMapHeight);
     scene_var1 = kFirstPoint;
     scene_var2 = 0;
     scene_var3 = 0;

@@ -13,8 +13,6 @@ constexpr uint16_t kCodeBias = 128;
 // Sequencer 0x02 = map mask, with the mask in the high byte of a 16-bit OUT.
 constexpr uint16_t kMapMaskIndex = 0x02;
 constexpr uint16_t kMapMaskAll = 0x0F02;
-constexpr uint16_t kWideBlockRows = 78;
-constexpr uint16_t kWideBlockBytes = 24;
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 // The sprite slot table and the sheet loader: reads an 8-bit BMP sheet, cuts it into square
 // frames and compiles every frame into a code block of its own.
-#include <cstdio>
-
 #include "display/display.h"
 #include "lifecycle/lifecycle.h"
 #include "sprites/sprites.h"
 #include "state/state.h"
+#include "tiles/data_file.h"
+#include "tiles/tiles.h"
 
 namespace {
 
@@ -13,23 +13,15 @@ constexpr uint16_t kSheetLimit = 256;  // sides below it: the cutter counts in b
 constexpr unsigned kSheetPixelLimit = kCutFramesOffset;
 constexpr unsigned kCutFramesLimit = 32767;  // the cut frames must end inside the 65535 bytes
 
-// A byte read past the end of the file comes back as 0xFF, as getc's EOF does in a byte.
-uint8_t read_byte(FILE* file) { return uint8_t(std::getc(file)); }
-
-uint16_t read_word(FILE* file) {
-    const uint8_t low = read_byte(file);
-    return uint16_t(low | read_byte(file) << 8);
-}
-
 unsigned size_shift(uint8_t frame_size) { return frame_size == 8 ? 3 : frame_size == 16 ? 4 : 5; }
 
 // The sheet must fit the buffer layout the cutter and the compiler rely on; anything else would
-// read or write past tile_sheet_buffer or sheet_palette.
-const char* sheet_fault(const SpriteSlot& s, unsigned colours, uint8_t frame_size) {
+// read or write past tile_sheet_buffer.
+const char* sheet_fault(const SpriteSlot& s, uint8_t frame_size) {
     if (frame_size != 8 && frame_size != 16 && frame_size != 32) return "frame size is not 8, 16 or 32";
-    if (colours > 256) return "more than 256 colours";
-    if (s.width == 0 || s.height == 0 || s.width % frame_size != 0 || s.height % frame_size != 0)
+    if (s.width % frame_size != 0 || s.height % frame_size != 0) {
         return "sheet size is not a multiple of the frame size";
+    }
     if (s.width >= kSheetLimit || s.height >= kSheetLimit) return "sheet is 256 pixels or more a side";
     if (unsigned(s.width) * s.height > kSheetPixelLimit) return "sheet has more than 32768 pixels";
     const unsigned shift = size_shift(frame_size);
@@ -66,39 +58,27 @@ SpriteSlot& sprite_slot(uint16_t slot) { return far_cast<SpriteSlot>(sprite_slot
 
 void sprite_load(const char* name, uint16_t slot, uint8_t frame_size) {
     SpriteSlot& s = sprite_slot(slot);
-    FILE* file = std::fopen(name, "rb");
-    if (file == nullptr) data_file_error(name, "cannot be opened");
-
-    std::fseek(file, 18, SEEK_CUR);
-    s.width = read_word(file);
-    std::fseek(file, 2, SEEK_CUR);
-    s.height = read_word(file);
-    std::fseek(file, 22, SEEK_CUR);
-    const uint16_t colours_used = read_word(file);
-    const unsigned colours = colours_used == 0 ? 256 : colours_used;
-    std::fseek(file, 6, SEEK_CUR);
-
-    if (const char* fault = sheet_fault(s, colours, frame_size)) {
-        std::fclose(file);
-        data_file_error(name, fault);
-    }
+    DataFile file(name);
+    const BmpHeader header = read_bmp_header(file);
+    // The pixels are read right after the colour table.
+    require_pixel_offset(file, header, colour_table_end(header));
+    s.width = image_width;
+    s.height = image_height;
+    if (const char* fault = sheet_fault(s, frame_size)) file.fail(fault);
 
     // BMP colour entries are blue, green, red, reserved in 8 bits; the DAC takes 6.
-    for (unsigned i = 0; i < colours; ++i) {
-        const uint8_t blue = read_byte(file);
-        const uint8_t green = read_byte(file);
-        const uint8_t red = read_byte(file);
-        read_byte(file);
-        s.sheet_palette[i][0] = red >> 2;
-        s.sheet_palette[i][1] = green >> 2;
-        s.sheet_palette[i][2] = blue >> 2;
+    uint8_t table[4 * 256];
+    file.read(table, 4u * header.colours);
+    for (unsigned i = 0; i < header.colours; ++i) {
+        s.sheet_palette[i][0] = table[4 * i + 2] >> 2;
+        s.sheet_palette[i][1] = table[4 * i + 1] >> 2;
+        s.sheet_palette[i][2] = table[4 * i] >> 2;
     }
 
+    // The bottom row comes first in the file; the buffer holds the sheet top row first.
     uint8_t* sheet = far_bytes(tile_sheet_buffer);
-    for (unsigned r = s.height; r-- > 0;) {
-        for (unsigned column = 0; column < s.width; ++column) sheet[r * s.width + column] = read_byte(file);
-    }
-    std::fclose(file);
+    for (unsigned r = s.height; r-- > 0;) file.read(sheet + r * s.width, s.width);
+    file.close();
 
     const unsigned frame_bytes = unsigned(frame_size) * frame_size + 2;
     uint8_t* cut = sheet + kCutFramesOffset;
@@ -160,4 +140,9 @@ void sprite_free(uint16_t slot) {
     }
     far_free(s.frame_code);
     s.frame_code = FarPtr{};
+}
+
+void require_sprite_frames(const char* name, uint16_t slot, uint16_t frames) {
+    const uint16_t count = sprite_slot(slot).frame_count;
+    if (count < frames) data_file_error_with(name, "has %u frames; this scene draws %u", count, frames);
 }

@@ -43,6 +43,8 @@ constexpr uint16_t kCutFramesOffset = 32768;
 void sprite_load(const char* name, uint16_t slot, uint8_t frame_size);
 void sprite_share_frames(uint16_t destination, uint16_t source);
 void sprite_free(uint16_t slot);
+// A scene that draws frames 0 to frames - 1 of the slot refuses a sheet that has fewer.
+void require_sprite_frames(const char* name, uint16_t slot, uint16_t frames);
 
 // ---- The compiler. `frame` and `out` are the host's view of far memory (far_bytes). The output
 // block must hold sprite_code_bound(w) bytes; returns the routine's length, RETF included.
@@ -56,4 +58,7 @@ void sprite_draw_frame(uint16_t x, uint16_t row, FarPtr code);
 void sprite_set_animation(uint16_t slot, uint8_t first, uint8_t count, uint8_t delay);
 void sprite_draw(uint16_t slot);
 void sprite_update_background(uint16_t slot);
+// A block of kWideBlockRows rows of kWideBlockBytes bytes from tile_sheet_buffer at `source`.
+constexpr uint16_t kWideBlockRows = 78;
+constexpr uint16_t kWideBlockBytes = 24;
 void draw_wide_block(uint16_t x, uint16_t y, uint16_t source);

@@ -1,6 +1,7 @@
 // The raw-picture loader: an 8-bit BMP into tile_sheet_buffer as it is, for the scenes that read
 // pixels from main memory (the rotozoom texture, the rocket frames).
 #include "display/display.h"
+#include "lifecycle/lifecycle.h"
 #include "pc/pc.h"
 #include "state/state.h"
 #include "tiles/data_file.h"
@@ -42,4 +43,11 @@ void load_bitmap(const char* name) {
     file.read(picture, bytes);
     file.close();
     picture[0xFFFF] = 0;
+}
+
+void require_picture_size(const char* name, uint16_t width, uint16_t height) {
+    if (image_width != width || image_height != height) {
+        data_file_error_with(name, "is %u x %u pixels; this scene reads a %u x %u picture", image_width, image_height,
+                             width, height);
+    }
 }

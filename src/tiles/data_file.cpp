@@ -56,6 +56,7 @@ BmpHeader read_bmp_header(DataFile& file) {
     if (word_at(header, 28) != kBitsPerPixel || dword_at(header, 30) != 0) file.fail("is not an uncompressed 8-bit BMP");
     if (height < 0) file.fail("stores its rows top-down");
     if (width > 0xFFFF || uint32_t(height) > 0xFFFF) file.fail("is 65536 pixels or more a side");
+    if (width == 0 || height == 0) file.fail("has a side of 0 pixels");
     // Rows are read without skipping any padding, which a BMP row has unless it is a multiple
     // of 4 bytes long.
     if (width % 4 != 0) file.fail("has a width that is not a multiple of 4");

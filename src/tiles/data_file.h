@@ -28,7 +28,7 @@ private:
 
 // The fields of the 54-byte BMP header the loaders use, once the header has been found inside
 // the subset (40-byte information header, 8 bits a pixel, uncompressed, rows bottom-up, sides
-// below 65536, width a multiple of 4, at most 256 colours). Sets image_width and image_height.
+// from 1 to 65535, width a multiple of 4, at most 256 colours). Sets image_width and image_height.
 struct BmpHeader {
     uint16_t colours;       // colour-table entries, 1..256 (biClrUsed 0 means 256)
     uint32_t pixel_offset;  // bfOffBits

@@ -17,6 +17,10 @@ constexpr uint16_t kGlyphBytes = 16;  // per plane: 8 lines of 2 bytes
 constexpr uint16_t kGlyphLines = 8;
 constexpr uint16_t kGlyphLineBytes = 2;
 constexpr uint8_t kFirstCode = 32;  // glyph 0 is the space
+constexpr uint16_t kGlyphsPrinted = 'Y' - kFirstCode + 1;  // the demo's texts use the codes 32 to 89
+// 70 glyphs of 16 bytes end where the tile store begins.
+constexpr uint16_t kGlyphsBelowTiles = (scene_tile_base - font_base) / kGlyphBytes;
+static_assert(kGlyphsPrinted == 58 && kGlyphsBelowTiles == 70, "the numbers the refusals give");
 constexpr uint16_t kTextColourEntry = 250;
 constexpr uint16_t kPlayPageLine = 240;
 
@@ -66,6 +70,9 @@ void load_font(const char* name) {
     const BmpHeader header = read_bmp_header(file);
     require_pixel_offset(file, header, colour_table_end(header));
     if (header.pixels > kFontBufferPixels) file.fail("has more than 65535 pixels");
+    const uint32_t glyphs = uint32_t(image_width >> 3) * (image_height >> 3);
+    if (glyphs < kGlyphsPrinted) file.fail("has fewer than the 58 glyphs of the demo's texts");
+    if (glyphs > kGlyphsBelowTiles) file.fail("has more than the 70 glyphs that fit below the tile store");
     // The font's own colours are not used: its pixels are the text colours' indices.
     uint8_t entry[4];
     for (uint16_t i = 0; i < header.colours; ++i) file.read(entry, sizeof entry);

@@ -1,8 +1,11 @@
 // The map loader: the tile layer of a TMX file, read as a stream of text the way the Tiled
 // editor lays it out, then the map's first screen drawn with the blitters.
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "display/display.h"
+#include "lifecycle/lifecycle.h"
 #include "state/state.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
@@ -27,6 +30,8 @@ constexpr uint16_t kColumnsAfterLoad = 21;
 constexpr uint16_t kTileSize = 16;
 constexpr uint16_t kPlayPageLine = 240;
 constexpr uint16_t k8086FirstMapRow = 15;
+constexpr char kDataEndTag[] = "</data>";
+static_assert(sizeof kDataEndTag == 8, "the end tag is scanned as 7 characters");
 
 // Chunks end after a newline or after 127 characters, as fgets with a 128-byte buffer cuts them,
 // so a long line counts as more than one.
@@ -39,6 +44,7 @@ void read_layer_size(DataFile& file) {
     char name[25];
     if (std::sscanf(chunk, " <layer id=\"%i\" name=\"%24[^\"]\" width=\"%i\" height=\"%i\"", &id, name, &width,
                     &height) != 4) {
+        if (std::feof(file.stream())) file.fail("ends inside its layer tag");
         file.fail("does not have the layer tag as its seventh line");
     }
     // Every cell is a byte of map_cells, and the wrapping scroll takes columns modulo the width.
@@ -52,15 +58,37 @@ void read_layer_size(DataFile& file) {
 }
 
 // Tiled numbers tiles from 1 and writes 0 for an empty cell, so value v is slot v - 1 (and an
-// empty cell slot 255). "%i" takes a leading 0 as octal and 0x as hexadecimal.
+// empty cell slot 255). "%i" takes a leading 0 as octal and 0x as hexadecimal. A value must name
+// a slot that holds a tile: anything else would draw what an earlier scene left in the slot, or,
+// past 256, wrap round to a tile of another place.
 void read_cells(DataFile& file) {
     const uint16_t count = mul16(map_width, map_height);
     for (uint16_t i = 0; i < count; ++i) {
         int value = 0;
         const int read = std::fscanf(file.stream(), "%i,", &value);
         if (read == EOF) file.fail("ends before its last cell");
-        if (read != 1) file.fail("has a cell value that cannot be read");
+        if (read != 1) {
+            // The scan leaves the character it stopped at: the data's end tag comes too soon.
+            if (std::getc(file.stream()) == '<') file.fail("has fewer cells than its layer's width x height");
+            file.fail("has a cell value that cannot be read");
+        }
+        // The file ends right after the digits: they may be what is left of a longer value.
+        if (std::feof(file.stream())) {
+            file.fail(i + 1 < count ? "ends before its last cell" : "ends before the end of its data");
+        }
+        if (value < 0 || value > kTileSlots || (value != 0 && !tile_slot_holds_tile(static_cast<uint8_t>(value - 1)))) {
+            file.fail("has a cell past its tile sheet");
+        }
         map_cells[i] = static_cast<uint8_t>(static_cast<unsigned>(value) - 1u);
+    }
+    // The layer's width and height must account for every value: the data ends here.
+    char end[sizeof kDataEndTag] = {};
+    if (std::fscanf(file.stream(), " %7c", end) != 1) file.fail("ends before the end of its data");
+    if (std::strcmp(end, kDataEndTag) != 0) {
+        if (std::isdigit(static_cast<unsigned char>(end[0])) || end[0] == '-' || end[0] == '+') {
+            file.fail("has more cells than its layer's width x height");
+        }
+        file.fail("does not end its data after the last cell");
     }
 }
 
@@ -107,4 +135,11 @@ void load_map(const char* name, uint8_t window_flag) {
         map_y_offset = 0;
     }
     if (scene_phase != kOwnColoursPhase) set_palette(palette);
+}
+
+void require_map_size(const char* name, uint16_t width, uint16_t height) {
+    if (map_width != width || map_height != height) {
+        data_file_error_with(name, "is %u x %u tiles; this scene draws a %u x %u map", map_width, map_height, width,
+                             height);
+    }
 }

@@ -9,8 +9,16 @@ extern uint16_t image_width, image_height;
 extern uint16_t tile_base;  // video offset of tile slot 0
 extern uint16_t cycle_pos, cycle_count, cycle_step;  // reset by every tile-sheet load
 constexpr uint16_t kTileSlotBytes = 64;         // per plane: 16 lines of 4 bytes
+constexpr uint16_t kTileSlots = 256;            // a map cell is a byte
 constexpr uint16_t kWindowFirstSlot = 224;      // slots 224-255 hold the window's tiles
 void load_tile_sheet(const char* name, uint8_t window_flag);
+// What the tile store holds since the sheets were loaded at tile_base: a scene sheet's tiles in
+// slots 0 to scene_tiles - 1 and the window's in slots 224 to 224 + window_tiles - 1 (a scene
+// sheet of more than 224 tiles runs over the window's, which is still a tile in the slot).
+extern uint16_t scene_tiles, window_tiles;
+bool tile_slot_holds_tile(uint8_t slot);
+// A scene that reads tiles by slot number (its pictures, its rows) refuses a sheet with fewer.
+void require_sheet_tiles(const char* name, uint16_t tiles);
 
 // ---- The map. A map holds at most kMapCellCapacity cells, but cells are addressed with 16-bit
 // indices (the scrolls read past a map's end), so the array spans all 65536 of them.
@@ -23,6 +31,8 @@ extern uint8_t map_y_offset;
 extern int16_t edge_x, edge_y, last_edge_x, last_edge_y;  // compared signed
 extern uint16_t row_draw_phase;
 void load_map(const char* name, uint8_t window_flag);
+// A scene that finds its cells by fixed rows and columns refuses a map of another size.
+void require_map_size(const char* name, uint16_t width, uint16_t height);
 
 // ---- The latched copy: every byte read from video memory loads the four latches and every
 // write stores them, so one byte moved copies four pixels. begin sets the map mask to all
@@ -49,3 +59,5 @@ void print_text(uint16_t column, uint16_t row, const char* text, uint8_t window_
 
 // ---- Raw pictures into tile_sheet_buffer.
 void load_bitmap(const char* name);
+// A scene that reads the picture's bytes at fixed offsets refuses a picture of another size.
+void require_picture_size(const char* name, uint16_t width, uint16_t height);

@@ -117,6 +117,35 @@ inline Tmx read_tmx(const fs::path& file) {
     return tmx;
 }
 
+// A stored colour as the DAC takes it.
+inline std::array<uint8_t, 3> six_bit(const Rgb& c) { return {uint8_t(c.r >> 2), uint8_t(c.g >> 2), uint8_t(c.b >> 2)}; }
+
+// A map's picture in colour-table indices, rebuilt from its sheet's tiles (value v is tile
+// v - 1), with the sheet's colour table.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<Rgb> table;  // 8-bit as stored
+    uint8_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+inline Picture picture_of(const std::string& name) {
+    const Tmx map = read_tmx(data_dir() / ("maps/" + name + ".tmx"));
+    const Bmp sheet = read_bmp(data_dir() / ("maps/" + name + ".bmp"));
+    Picture p{16 * map.width, 16 * map.height, {}, sheet.table};
+    if (sheet.pixels.empty() || map.values.empty()) return p;
+    p.pixels.resize(std::size_t(p.width) * p.height);
+    const int columns = int(sheet.width) / 16;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const int tile = map.values[std::size_t(y / 16) * map.width + x / 16] - 1;
+            p.pixels[std::size_t(y) * p.width + x] =
+                sheet.at(uint32_t(16 * (tile % columns) + x % 16), uint32_t(16 * (tile / columns) + y % 16));
+        }
+    }
+    return p;
+}
+
 // The map loader's text reads: pieces ending after a newline or after `limit` characters.
 inline std::vector<std::string> line_chunks(const std::string& text, std::size_t limit = 127) {
     std::vector<std::string> chunks(1);
@@ -173,3 +202,4 @@ inline fs::path tiled_resaved_map(const fs::path& map, const fs::path& scratch) 
 }
 
 }  // namespace data_files
+

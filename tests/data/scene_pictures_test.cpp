@@ -1,5 +1,5 @@
-// The intro's two pictures and the 8086 picture, read back from the generated files: what the
-// intro and the 8086 scene rely on in each of them.
+// The scenes' pictures, read back from the generated files: what the intro, the 8086, lisa,
+// plasma and homer scenes rely on in each of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +10,11 @@
 
 #include "data/data_files.h"
 #include "display/display.h"
+#include "scenes/credits.h"
+#include "scenes/homer.h"
 #include "scenes/intro.h"
 #include "scenes/path.h"
+#include "scenes/plasma_colours.h"
 #include "scenes/scene_8086.h"
 #include "pc/vga.h"
 #include "support/machine_test.h"
@@ -21,33 +24,6 @@ using namespace data_files;
 namespace {
 
 constexpr int kScreenWidth = 320, kScreenHeight = 240;
-
-// A map's picture in colour-table indices, rebuilt from its sheet's tiles.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    std::vector<Rgb> table;  // the sheet's colour table, 8-bit as stored
-    uint8_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
-};
-
-Picture picture_of(const std::string& name) {
-    const Tmx map = read_tmx(data_dir() / ("maps/" + name + ".tmx"));
-    const Bmp sheet = read_bmp(data_dir() / ("maps/" + name + ".bmp"));
-    Picture p{16 * map.width, 16 * map.height, {}, sheet.table};
-    if (sheet.pixels.empty() || map.values.empty()) return p;
-    p.pixels.resize(std::size_t(p.width) * p.height);
-    const int columns = int(sheet.width) / 16;
-    for (int y = 0; y < p.height; ++y) {
-        for (int x = 0; x < p.width; ++x) {
-            const int tile = map.values[std::size_t(y / 16) * map.width + x / 16] - 1;
-            p.pixels[std::size_t(y) * p.width + x] =
-                sheet.at(uint32_t(16 * (tile % columns) + x % 16), uint32_t(16 * (tile / columns) + y % 16));
-        }
-    }
-    return p;
-}
-
-std::array<uint8_t, 3> six_bit(const Rgb& c) { return {uint8_t(c.r >> 2), uint8_t(c.g >> 2), uint8_t(c.b >> 2)}; }
 
 }  // namespace
 
@@ -163,4 +139,299 @@ TEST_F(EightySixOnTheMachine, GradientStandsStillAndTheBoardIsAlwaysInView) {
         EXPECT_GE(board, kScreenWidth * kScreenHeight / 20) << "a view of bare backdrop";
     }
     scroll_y = 0;
+}
+
+// ---- The credit roll. The looped scroll steps 20 cells a map row and wraps after 60 rows, but
+// its draw after row 59 takes cells 1200 to 1219: the 61st row, the first again.
+TEST(CreditRoll, IsTwentyTilesWideAndRepeatsItsFirstRowAfterTheSixtieth) {
+    const Tmx map = read_tmx(data_dir() / "maps/15_cred.tmx");
+    ASSERT_EQ(map.width, 20);
+    ASSERT_EQ(map.height, 61);
+    ASSERT_EQ(map.values.size(), 1220u);
+    EXPECT_TRUE(std::equal(map.values.begin(), map.values.begin() + 20, map.values.begin() + 1200));
+    // Slot 255 (an empty cell) and slots 252 on lie where the scroll's scratch row lands.
+    for (int v : map.values) ASSERT_TRUE(v >= 1 && v <= 252) << v;
+    EXPECT_LE(std::set<int>(map.values.begin(), map.values.end()).size(), 224u);
+}
+
+// The first colour step writes the pattern's first phase to entries 0-63: the sheet's own.
+TEST(CreditRoll, SheetColours0To63AreTheCyclesFirstStep) {
+    const Picture p = picture_of("15_cred");
+    ASSERT_GE(p.table.size(), 64u);
+    for (int i = 0; i < 64; ++i) {
+        const std::array<uint8_t, 3> first_step{credits_colours[192 + 3 * i], credits_colours[192 + 3 * i + 1],
+                                                credits_colours[192 + 3 * i + 2]};
+        EXPECT_EQ(six_bit(p.table[std::size_t(i)]), first_step) << "entry " << i;
+    }
+}
+
+// Every stroke in the cycled entries carries its row's index of one flow, so the colours move
+// up the whole roll together, and on across the join (960 rows are 15 turns of the 64); the
+// rest is the background and the shadows, which the cycle leaves alone. Every screenful of the
+// loop shows lettering.
+TEST(CreditRoll, StrokesFlowThroughTheCycledEntriesAndFillEveryScreen) {
+    const Picture p = picture_of("15_cred");
+    ASSERT_EQ(p.height, 976);
+    std::set<int> phases, fixed;
+    std::vector<int> strokes_on_row(960, 0);
+    for (int y = 0; y < 960; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t v = p.at(x, y);
+            if (v < 64) {
+                phases.insert((v + y) % 64);
+                ++strokes_on_row[std::size_t(y)];
+            } else {
+                fixed.insert(v);
+            }
+        }
+    }
+    EXPECT_EQ(phases.size(), 1u) << "one flow";
+    EXPECT_LE(fixed.size(), 2u) << "the background and the shadow";
+    for (int top = 0; top < 960; top += 8) {
+        int strokes = 0;
+        for (int s = 0; s < 240; ++s) strokes += strokes_on_row[std::size_t((top + s) % 960)];
+        EXPECT_GE(strokes, 320 * 240 / 20) << "a screen from roll row " << top << " is nearly bare";
+    }
+}
+
+// ---- The lisa, plasma and homer pictures.
+
+namespace {
+
+constexpr int kLisaCells = 210;  // DAC entries 0-209: 5 rows of 42 lamps
+
+// The lamps of one board: the bounding box of each cell's pixels, by DAC entry.
+struct Box {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1, pixels = 0;
+};
+
+}  // namespace
+
+TEST(ScenePictures, LisaPlasmaAndHomerFitTheTileStoreAndTheFirstScreen) {
+    for (const char* name : {"8_lisa", "9_plasma", "5_homer"}) {
+        SCOPED_TRACE(name);
+        const Tmx map = read_tmx(data_dir() / (std::string("maps/") + name + ".tmx"));
+        EXPECT_GE(map.width, 21);
+        EXPECT_EQ(map.height, 16) << "the wrapped columns and the bob stay in the 16 rows drawn";
+        const std::set<int> tiles(map.values.begin(), map.values.end());
+        EXPECT_LE(tiles.size(), 224u);
+        EXPECT_GE(*tiles.begin(), 1);
+    }
+}
+
+// Cell (r, i) of a board is painted with entry 42 r + i, a lamp of 4 x 4 less its corners, one
+// pixel apart, left to right and top to bottom, so that the text moving towards the higher
+// entries runs left to right and reads the right way round. Everything else is in 210-249.
+TEST(ScenePictures, LisaBoardsCarryTheTickerCellsInRowOrder) {
+    const Picture p = picture_of("8_lisa");
+    ASSERT_FALSE(p.pixels.empty());
+    ASSERT_EQ(p.width % 336, 0) << "boards every 336 pixels";
+    const int boards = p.width / 336;
+    std::vector<std::array<Box, kLisaCells>> cells(static_cast<std::size_t>(boards));
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t v = p.at(x, y);
+            if (v >= kLisaCells) {
+                ASSERT_LT(v, 250) << "a scene colour at " << x << "," << y;
+                continue;
+            }
+            Box& b = cells[std::size_t(x / 336)][v];
+            b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+            b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
+            ++b.pixels;
+        }
+    }
+    for (int board = 0; board < boards; ++board) {
+        const Box& first = cells[std::size_t(board)][0];
+        for (int e = 0; e < kLisaCells; ++e) {
+            const Box& b = cells[std::size_t(board)][std::size_t(e)];
+            ASSERT_EQ(b.pixels, 12) << "board " << board << ", cell " << e;
+            EXPECT_EQ(b.left, first.left + 5 * (e % 42)) << "board " << board << ", cell " << e;
+            EXPECT_EQ(b.top, first.top + 5 * (e / 42)) << "board " << board << ", cell " << e;
+            EXPECT_EQ(b.right - b.left, 3);
+            EXPECT_EQ(b.bottom - b.top, 3);
+        }
+        EXPECT_EQ(first.left, cells[0][0].left + 336 * board) << "the boards lie 21 tiles apart, on the same tiles";
+        EXPECT_EQ(first.top, cells[0][0].top);
+    }
+}
+
+// As the picture scrolls 2 pixels a frame for the 662 frames of the scene, wrapping at its
+// width, most of a board is always in view.
+TEST(ScenePictures, LisaKeepsABoardInViewAllAlongTheScroll) {
+    const Picture p = picture_of("8_lisa");
+    ASSERT_FALSE(p.pixels.empty());
+    int fewest = kLisaCells;
+    for (int s = 0; s <= 1322; s += 2) {
+        std::array<int, kLisaCells> seen{};
+        for (int y = 0; y < 240; ++y) {
+            for (int sx = 0; sx < 320; ++sx) {
+                const uint8_t v = p.at((s + sx) % p.width, y);
+                if (v < kLisaCells) ++seen[v];
+            }
+        }
+        // A cell counts when one whole lamp of it is on screen.
+        fewest = std::min(fewest, int(std::count_if(seen.begin(), seen.end(), [](int n) { return n >= 12; })));
+    }
+    EXPECT_GE(fewest, 180) << "cells whole in the worst view";
+}
+
+// The plasma sheet starts in the colours of the scene's first frame; its field uses only the
+// cycled entries 0-191, every one of them about as much over one repeat of the field (16 x 14
+// tiles), and flows: neighbouring pixels, across tiles and across the repeat too, lie a level
+// or two apart, a few more only where the field is steepest.
+TEST(ScenePictures, PlasmaIsASmoothFieldOfTheCycledLevels) {
+    const Picture p = picture_of("9_plasma");
+    ASSERT_FALSE(p.pixels.empty());
+    for (int i = 0; i < 192; ++i) {
+        const std::array<uint8_t, 3> stored = six_bit(p.table.at(std::size_t(i)));
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), plasma_colours.begin() + 3 * i)) << "entry " << i;
+    }
+    constexpr int kRepeatW = 256, kRepeatH = 224;
+    std::array<int, 256> counts{};
+    int pairs = 0, gentle = 0, steepest = 0;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t v = p.at(x, y);
+            ASSERT_EQ(v, p.at(x % kRepeatW, y % kRepeatH)) << "the field repeats, at " << x << "," << y;
+            if (x < kRepeatW && y < kRepeatH) ++counts[v];
+            for (const auto& [nx, ny] : {std::pair{x + 1, y}, std::pair{x, y + 1}}) {
+                if (nx >= p.width || ny >= p.height) continue;
+                const int step = std::abs(p.at(nx, ny) - v);
+                ++pairs;
+                gentle += step <= 4;
+                steepest = std::max(steepest, step);
+            }
+        }
+    }
+    EXPECT_GE(gentle, pairs * 9 / 10);
+    EXPECT_LE(steepest, 16);
+    const int share = kRepeatW * kRepeatH / 192;
+    for (int v = 0; v < 256; ++v) {
+        if (v < 192) {
+            // The two end levels are dithered with one neighbour only.
+            const int expected = v == 0 || v == 191 ? share / 2 : share;
+            EXPECT_NEAR(counts[std::size_t(v)], expected, share / 4) << "level " << v;
+        } else {
+            EXPECT_EQ(counts[std::size_t(v)], 0) << "entry " << v << " is not cycled";
+        }
+    }
+}
+
+// Homer: the background of map row y is index y + 1 down to row 190, the lake and everything on
+// it in 208-249 (which the ramp never writes); the sheet starts in the ramp at rest.
+TEST(ScenePictures, HomerBackgroundFollowsItsRow) {
+    const Picture p = picture_of("5_homer");
+    ASSERT_FALSE(p.pixels.empty());
+    int foreground = 0;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t v = p.at(x, y);
+            if (v >= 208) {
+                ASSERT_LT(v, 250) << x << "," << y;
+                ++foreground;
+                continue;
+            }
+            ASSERT_LE(y, 190) << "background below the rows the ramp always covers, at " << x << "," << y;
+            ASSERT_EQ(v, y + 1) << "background at " << x << "," << y;
+        }
+    }
+    EXPECT_GE(foreground, p.width * p.height / 5) << "a picture, not only its sky";
+    EXPECT_LE(foreground, p.width * p.height * 3 / 5) << "the sky must be seen";
+    for (int i = 0; i < 192; ++i) {
+        const std::array<uint8_t, 3> stored = six_bit(p.table.at(std::size_t(i)));
+        EXPECT_TRUE(std::equal(stored.begin(), stored.end(), plasma_colours.begin() + 3 * i)) << "entry " << i;
+    }
+}
+
+// The cloud is painted in the homer sheet's colours, in entries 208-255 only (0 transparent):
+// the ramp rewrites 0-207 as the view bobs.
+TEST(ScenePictures, HomerCloudKeepsOutOfTheRamp) {
+    const Bmp cloud = read_bmp(data_dir() / "sprites/h_cloud.bmp");
+    const Bmp sheet = read_bmp(data_dir() / "maps/5_homer.bmp");
+    ASSERT_EQ(cloud.width, 16u);
+    ASSERT_EQ(cloud.height, 16u);
+    EXPECT_TRUE(cloud.table == sheet.table);
+    int opaque = 0;
+    for (uint8_t v : cloud.pixels) {
+        EXPECT_TRUE(v == 0 || v >= 208) << int(v);
+        opaque += v != 0;
+    }
+    EXPECT_GE(opaque, 60) << "a cloud that reads at a glance";
+}
+
+// On the machine, through the scene's own ramp write, at every step of the bob: each background
+// pixel seen on screen row r shows ramp colour r + 1, give or take the line the ramp lags.
+class HomerOnTheMachine : public MachineTest {};
+
+TEST_F(HomerOnTheMachine, SkyAndFieldsKeepStillWhileThePictureBobs) {
+    const Picture p = picture_of("5_homer");
+    ASSERT_FALSE(p.pixels.empty());
+    for (int c = 0; c < kHomerWaveLength; ++c) {
+        const int s = homer_wave[c], before = homer_wave[(c + kHomerWaveLength - 1) % kHomerWaveLength];
+        SCOPED_TRACE("bob " + std::to_string(s) + " after " + std::to_string(before));
+        scroll_y = int16_t(before);
+        cycle_palette_homer();
+        const uint8_t* dac = machine.vga().dac();
+        for (int r = 0; r < 240; ++r) {
+            const int ramp = r + 1 + s - before;
+            for (int x = 0; x < 320; ++x) {
+                const uint8_t v = p.at(x, r + s);
+                if (v >= 208) continue;
+                ASSERT_TRUE(std::equal(dac + 3 * v, dac + 3 * v + 3, plasma_colours.begin() + 3 * ramp))
+                    << "screen " << x << "," << r;
+            }
+        }
+    }
+    scroll_y = 0;
+}
+
+// The perspective floor and the cogs: what their colour cycles need of the pictures. The scene
+// moves a band's colours one entry down a frame, so a floor pixel's entry must grow with depth
+// (up the screen) for the stripes to come at the viewer; the turning cog's map must leave its
+// library's slots 32-141 to the rows.
+TEST(ScenePictures, PerspectiveFloorEntriesGrowWithDepth) {
+    const Picture p = picture_of("3_persp");
+    ASSERT_FALSE(p.pixels.empty());
+    int steps = 0;
+    // The road's middle lane, from the bottom of the screen up to where the haze begins.
+    for (int x : {130, 190}) {
+        for (int y = 238; y > 140; --y) {
+            const uint8_t near = p.at(x, y + 1), far = p.at(x, y);
+            ASSERT_LT(near, 160) << x << "," << y;
+            ASSERT_EQ(near / 32, far / 32) << "a lane line crossed at " << x << "," << y;
+            const int step = (far % 32 - near % 32 + 32) % 32;
+            EXPECT_LT(step, 4) << "depth must grow upwards at " << x << "," << y;
+            steps += step;
+        }
+    }
+    EXPECT_GT(steps, 32) << "the road must show more than one period of stripes";
+}
+
+// The turning cog's window is wider than its box all round, and inside it is the grey of the
+// cog's backdrop (entries 57-63, 9 in every shade set): the box's edges cannot be seen.
+TEST(ScenePictures, TurningCogsWindowIsTheBackdropsGreyRoundTheBox) {
+    const Picture p = picture_of("7_cog3d");
+    ASSERT_FALSE(p.pixels.empty());
+    constexpr int kBoxX = 112, kBoxY = 44, kBoxWidth = 80, kBoxHeight = 132, kMargin = 10;
+    const std::array<uint8_t, 3> backdrop{9, 9, 9};
+    for (int y = kBoxY - kMargin; y < kBoxY + kBoxHeight + kMargin; ++y) {
+        for (int x = kBoxX - kMargin; x < kBoxX + kBoxWidth + kMargin; ++x) {
+            if (x >= kBoxX && x < kBoxX + kBoxWidth && y >= kBoxY && y < kBoxY + kBoxHeight) continue;
+            ASSERT_EQ(six_bit(p.table.at(p.at(x, y))), backdrop) << x << "," << y;
+        }
+    }
+}
+
+TEST(ScenePictures, CogPicturesKeepTheirTileBudgets) {
+    for (const char* name : {"3_persp", "6_cog2d", "7_cog3d"}) {
+        const Tmx map = read_tmx(data_dir() / (std::string("maps/") + name + ".tmx"));
+        EXPECT_EQ(map.width, 21) << name;
+        EXPECT_EQ(map.height, 16) << name;
+        const std::set<int> tiles(map.values.begin(), map.values.end());
+        EXPECT_LE(tiles.size(), 224u) << name;
+        if (std::string(name) == "7_cog3d") {
+            for (int v : tiles) EXPECT_TRUE(v <= 32 || v > 142) << "slot " << v - 1 << " belongs to the row library";
+        }
+    }
 }

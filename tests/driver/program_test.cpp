@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/host_support.h"
+#include "support/trace_records.h"
 
 namespace {
 
@@ -21,36 +22,13 @@ ProcessResult run_demo(std::vector<std::string> options) {
     return run_process(command);
 }
 
-// One trace record, the fields this test reads.
-struct TraceFrame {
-    long long frame;
-    bool graphics;
-    long long start;
-    long long scene_state;
-};
-
-long long field(const std::string& line, const std::string& name) {
-    const size_t at = line.find("\"" + name + "\":");
-    if (at == std::string::npos) throw std::runtime_error("no " + name + " in " + line);
-    return std::atoll(line.c_str() + at + name.size() + 3);
-}
-
-std::vector<TraceFrame> read_trace(const std::string& path) {
-    std::vector<TraceFrame> frames;
-    for (const std::string& line : host_test::lines_of(host_test::read_file(path))) {
-        frames.push_back({field(line, "frame"), line.find("\"mode\":\"graphics\"") != std::string::npos,
-                          field(line, "start"), field(line, "scene_state")});
-    }
-    return frames;
-}
-
 TEST(ProgramTest, ShowsTheTextScreenFadesItAndPresentsThePlayPage) {
     TestFolder dir;
     const ProcessResult result = run_demo({"--frames", "300", "--trace", dir / "t.jsonl", "99"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "Debug - Selected scene 13.\nProgram will run it after the intro.\n\nLoading...\r" + kCardMessage);
-    const std::vector<TraceFrame> frames = read_trace(dir / "t.jsonl");
+    const std::vector<TraceRecord> frames = read_trace(host_test::read_file(dir / "t.jsonl"));
     ASSERT_EQ(frames.size(), 300u);
     size_t text_frames = 0;
     while (text_frames < frames.size() && !frames[text_frames].graphics) ++text_frames;
@@ -88,7 +66,7 @@ TEST(ProgramTest, EscapeFromTheKeyboardEndsTheDemo) {
     const ProcessResult result =
         run_demo({"--frames", "4000", "--keys", "400:esc,800:space,2200:esc", "--trace", dir / "t.jsonl"});
     ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<TraceFrame> frames = read_trace(dir / "t.jsonl");
+    const std::vector<TraceRecord> frames = read_trace(host_test::read_file(dir / "t.jsonl"));
     ASSERT_FALSE(frames.empty());
     EXPECT_LT(frames.back().frame, 2210) << "ended soon after the key, not at the frame limit";
     EXPECT_GE(frames.back().frame, 2199);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -49,51 +51,88 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs `arguments` with `cwd` as its directory and `extra_environment` ("NAME=value") added,
-// its standard input from /dev/null, and collects its exit status and output. With
-// `interrupt_when`, the process gets SIGINT (Ctrl+C) as soon as that turns true (asked every
-// 10 ms, for at most a minute).
+// `arguments` running with `cwd` as its directory and `extra_environment` ("NAME=value") added,
+// its standard input from /dev/null, its output collected.
+class Process {
+public:
+    Process(const std::vector<std::string>& arguments, const std::string& cwd = "",
+            const std::vector<std::string>& extra_environment = {}) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        // The extra settings take the place of inherited ones of the same name.
+        std::vector<std::string> environment = extra_environment;
+        auto overridden = [&](const std::string& entry) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            for (const std::string& extra : extra_environment) {
+                if (extra.rfind(name, 0) == 0) return true;
+            }
+            return false;
+        };
+        for (char** entry = environ; *entry; ++entry) {
+            if (!overridden(*entry)) environment.emplace_back(*entry);
+        }
+        std::vector<char*> argv, envp;
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (error != 0) throw std::runtime_error("cannot run " + arguments[0]);
+    }
+    ~Process() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::string err_so_far() const { return read_file(err_path_); }
+    void signal(int number) { kill(pid_, number); }
+    // Waits for the end; the exit status is -1 when a signal killed it.
+    ProcessResult wait() {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path_), read_file(err_path_)};
+    }
+    // As wait(), but a process still running after `limit` is killed (status -1, and its
+    // standard error says so).
+    ProcessResult wait_at_most(std::chrono::milliseconds limit) {
+        const auto give_up = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > give_up) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                pid_ = -1;
+                return {-1, read_file(out_path_), read_file(err_path_) + "(still running after the time limit)\n"};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pid_ = -1;
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path_), read_file(err_path_)};
+    }
+
+private:
+    TestFolder capture_;
+    const std::string out_path_ = capture_ / "out";
+    const std::string err_path_ = capture_ / "err";
+    pid_t pid_ = -1;
+};
+
+// Runs `arguments` to its end (see Process).
 inline ProcessResult run_process(const std::vector<std::string>& arguments, const std::string& cwd = "",
-                                 const std::vector<std::string>& extra_environment = {},
-                                 const std::function<bool()>& interrupt_when = {}) {
-    TestFolder capture;
-    const std::string out_path = capture / "out", err_path = capture / "err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    // The extra settings take the place of inherited ones of the same name.
-    std::vector<std::string> environment = extra_environment;
-    auto overridden = [&](const std::string& entry) {
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        for (const std::string& extra : extra_environment) {
-            if (extra.rfind(name, 0) == 0) return true;
-        }
-        return false;
-    };
-    for (char** entry = environ; *entry; ++entry) {
-        if (!overridden(*entry)) environment.emplace_back(*entry);
-    }
-    std::vector<char*> argv, envp;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error("cannot run " + arguments[0]);
-    if (interrupt_when) {
-        for (int waited = 0; waited < 6000 && !interrupt_when(); ++waited) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(pid, SIGINT);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path), read_file(err_path)};
+                                 const std::vector<std::string>& extra_environment = {}) {
+    Process process(arguments, cwd, extra_environment);
+    return process.wait();
 }
 
 struct Picture {
@@ -141,8 +180,87 @@ inline Sound read_wav(const std::string& path) {
         throw std::runtime_error("WAV sizes do not match the file: " + path);
     }
     sound.samples.resize(data_bytes / 2);
-    std::memcpy(sound.samples.data(), bytes.data() + 44, data_bytes);
+    if (data_bytes > 0) std::memcpy(sound.samples.data(), bytes.data() + 44, data_bytes);
     return sound;
+}
+
+// What ffprobe finds in an MP4, having decoded all of it.
+struct Probed {
+    std::vector<std::string> streams;  // codec,type
+    double seconds = 0;                // the file's duration
+    double video_seconds = 0, audio_seconds = 0;
+    long video_frames = 0;
+};
+
+inline Probed probe_mp4(const std::string& path) {
+    const ProcessResult probed = run_process(
+        {"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-show_entries",
+         "format=duration:stream=codec_name,codec_type,duration,nb_read_frames", "-of", "compact=p=0", path});
+    if (probed.status != 0 || !probed.err.empty()) {
+        throw std::runtime_error("ffprobe could not read all of " + path + ": " + probed.err);
+    }
+    Probed found;
+    for (const std::string& line : lines_of(probed.out)) {
+        std::map<std::string, std::string> fields;
+        std::string field;
+        for (std::istringstream in(line); std::getline(in, field, '|');) {
+            fields[field.substr(0, field.find('='))] = field.substr(field.find('=') + 1);
+        }
+        const double seconds = std::atof(fields["duration"].c_str());
+        if (!fields.contains("codec_type")) {
+            found.seconds = seconds;
+        } else {
+            found.streams.push_back(fields["codec_name"] + "," + fields["codec_type"]);
+            if (fields["codec_type"] == "video") {
+                found.video_seconds = seconds;
+                found.video_frames = std::atol(fields["nb_read_frames"].c_str());
+            } else {
+                found.audio_seconds = seconds;
+            }
+        }
+    }
+    return found;
+}
+
+// Lines written whole so far (a line still being written is not counted).
+inline size_t whole_lines(const std::string& path) {
+    const std::string text = read_file(path);
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Asks `done` every 10 ms until it holds or `limit` has passed; whether it held.
+inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The process that `parent` started as `name` (its command name), or -1.
+inline pid_t child_named(pid_t parent, const std::string& name) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = read_file(entry.path() / "stat");
+        // pid (comm) state ppid ...: the name is everything between the outer parentheses.
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        if (stat.substr(open + 1, close - open - 1) != name) continue;
+        if (std::atoi(stat.c_str() + close + 4) == parent) return std::atoi(pid.c_str());
+    }
+    return -1;
+}
+
+// Types `key` (an X key name: "Pause", "F6", ...) into the program's window on `display`, as
+// the keyboard would: the window gets the focus, then XTEST presses and releases the key.
+inline void press_key(const std::string& display, const std::string& key) {
+    const ProcessResult pressed = run_process(
+        {"/usr/bin/xdotool", "search", "--sync", "--name", "^Zobravine$", "windowfocus", "--sync", "key", key}, "",
+        {"DISPLAY=" + display});
+    if (pressed.status != 0) throw std::runtime_error("xdotool could not press " + key + ": " + pressed.err);
 }
 
 // A private X server for the window tests; DISPLAY names it.

@@ -52,6 +52,18 @@ TEST(OptionsTest, EveryOptionLandsWhereTheRunReadsIt) {
     EXPECT_EQ(options.scene, "12");
 }
 
+TEST(OptionsTest, WatchingOptions) {
+    const Options options = parse({"--start", "2000", "--scale=3", "--inspector", "--frames", "2001",
+                                   "--screenshot", "2000:a.png"});
+    EXPECT_EQ(options.start, 2000u);
+    EXPECT_EQ(options.scale, 3);
+    EXPECT_TRUE(options.inspector);
+    EXPECT_FALSE(options.fullscreen);
+    EXPECT_TRUE(parse({"--fullscreen"}).fullscreen);
+    EXPECT_TRUE(parse({"--version"}).version);
+    EXPECT_EQ(parse({}).start, 0u);
+}
+
 TEST(OptionsTest, OplCoresByName) {
     EXPECT_EQ(parse({"--opl", "nuked"}).machine.opl_core, pc::OplCore::Nuked);
     EXPECT_EQ(parse({"--opl", "mame"}).machine.opl_core, pc::OplCore::Mame);
@@ -115,6 +127,15 @@ TEST(OptionsTest, MalformedCommandLinesAreUsageErrors) {
         {"--bogus"},
         {"-x"},
         {"3", "4"},                    // one scene only
+        {"--start", "soon"},
+        {"--start", "100", "--frames", "100"},        // ends before it starts
+        {"--start", "100", "--screenshot", "99:a.png"},  // a frame never shown
+        {"--scale", "0"},
+        {"--scale", "9"},
+        {"--scale", "2", "--fullscreen"},
+        {"--headless", "--scale", "2"},               // no window to scale
+        {"--headless", "--fullscreen"},
+        {"--inspector=on"},
     };
     for (const auto& arguments : cases) {
         std::string shown;
@@ -141,9 +162,26 @@ TEST(OptionsTest, HelpPrintsUsageAndSucceeds) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.rfind("usage: zobravine [OPTIONS] [SCENE]", 0), 0u);
     for (const char* option : {"--headless", "--frames", "--keys", "--screenshot", "--record", "--wav", "--trace",
-                               "--no-adlib", "--memory", "--data", "--opl", "--help"}) {
+                               "--no-adlib", "--memory", "--data", "--opl", "--help", "--start", "--scale",
+                               "--fullscreen", "--inspector", "--version"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
+    // Every scene by the number the command line takes, and every host key.
+    for (const char* scene : {" 0 8086", " 1 persp", " 2 land", " 3 homer", " 4 cog2d", " 5 cog3d", " 6 lisa",
+                              " 7 plasma", " 8 tower", " 9 rotozoom", "10 chip", "11 ship", "12 parallax",
+                              "13 credits"}) {
+        EXPECT_NE(result.out.find(scene), std::string::npos) << scene;
+    }
+    for (const char* key : {"F1", "Pause", "F6", "F8", "F9", "F10", "F12"}) {
+        EXPECT_NE(result.out.find("  " + std::string(key) + " "), std::string::npos) << key;
+    }
+}
+
+TEST(OptionsTest, VersionPrintsOneLine) {
+    const host_test::ProcessResult result = host_test::run_process({ZOBRAVINE_BINARY, "--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.rfind("zobravine ", 0), 0u) << result.out;
+    EXPECT_EQ(host_test::lines_of(result.out).size(), 1u) << result.out;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "close_window.h"
 #include "host_support.h"
 #include "test_program.h"
 
@@ -78,17 +79,11 @@ TEST(RecordTest, Mp4HasOnePictureAndOneSoundStreamOfTheRunsLengthShowingTheDrawi
     const ProcessResult run = run_process(
         {kProgram, "--headless", "--frames", "150", "--record", dir / "r.mp4", "--trace", dir / "t.jsonl"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const ProcessResult streams = run_process({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
-                                               "stream=codec_type,codec_name", "-of", "csv=p=0", dir / "r.mp4"});
-    ASSERT_EQ(streams.status, 0) << streams.err;
-    EXPECT_EQ(host_test::lines_of(streams.out), (std::vector<std::string>{"h264,video", "aac,audio"}));
-
-    const ProcessResult duration = run_process(
-        {"/usr/bin/ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", dir / "r.mp4"});
-    ASSERT_EQ(duration.status, 0) << duration.err;
-    const double seconds = std::atof(duration.out.c_str());
+    const host_test::Probed recorded = host_test::probe_mp4(dir / "r.mp4");
+    EXPECT_EQ(recorded.streams, (std::vector<std::string>{"h264,video", "aac,audio"}));
     const double run_seconds = static_cast<double>(last_time_us(dir / "t.jsonl")) / 1e6;
-    EXPECT_NEAR(seconds, run_seconds, 0.1) << duration.out;
+    EXPECT_NEAR(recorded.seconds, run_seconds, 0.1);
+    EXPECT_NEAR(recorded.video_frames, run_seconds * 60, 3) << "a picture every 1/60 s";
 
     // A picture from late in the run: the fixed stripes, within what H.264 changes.
     const ProcessResult still = run_process({"/usr/bin/ffmpeg", "-v", "error", "-ss", "2.0", "-i", dir / "r.mp4",
@@ -104,6 +99,24 @@ TEST(RecordTest, Mp4HasOnePictureAndOneSoundStreamOfTheRunsLengthShowingTheDrawi
             EXPECT_LE(channel_distance(picture.at(x, y), want), 12) << "stripe " << stripe << " at " << x;
         }
     }
+}
+
+TEST(RecordTest, ARecordingFromTheStartFrameHoldsEveryFrameFromThere) {
+    // The first hand-over owes the encoder two pictures at once (frames of 59.9 Hz on a grid of
+    // 60) and the sound of one frame: an encoder that waited for more sound there would stall.
+    TestFolder dir;
+    host_test::Process run({kProgram, "--headless", "--start", "120", "--frames", "360", "--record", dir / "r.mp4",
+                            "--trace", dir / "t.jsonl"});
+    const ProcessResult result = run.wait_at_most(std::chrono::seconds(60));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto lines = host_test::lines_of(host_test::read_file(dir / "t.jsonl"));
+    ASSERT_EQ(lines.size(), 240u);
+    const double frame_seconds = (last_time_us(dir / "t.jsonl") - std::atoll(lines[0].c_str() + lines[0].find("\"time_us\":") + 10)) / 1e6 / 239;
+    const double recorded_seconds = 240 * frame_seconds;
+    const host_test::Probed recorded = host_test::probe_mp4(dir / "r.mp4");
+    EXPECT_NEAR(recorded.video_seconds, recorded_seconds, 0.05);
+    EXPECT_NEAR(recorded.audio_seconds, recorded_seconds, 0.05);
+    EXPECT_NEAR(recorded.video_frames, recorded_seconds * 60, 2);
 }
 
 TEST(RecordTest, ARunEndingBeforeItsFirstFrameStillGivesBothStreams) {
@@ -163,16 +176,14 @@ TEST(WindowlessTest, NoDisplayIsOneLineAndStatusOne) {
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAtOnce) {
     TestFolder dir;
     const std::string trace = dir / "t.jsonl";
-    auto frames_shown = [&] { return host_test::lines_of(host_test::read_file(trace)).size(); };
-    size_t frames_at_close = 0;
-    // SDL turns SIGINT into the same quit event as the window's close button, and the window
-    // takes its events at every frame hand-over.
-    const ProcessResult window = run_process({kProgram, "--trace", trace}, "", environment, [&] {
-        frames_at_close = frames_shown();
-        return frames_at_close >= 20;
-    });
-    EXPECT_EQ(window.status, 0) << window.err;
-    EXPECT_GE(frames_shown(), frames_at_close);
+    auto frames_shown = [&] { return host_test::whole_lines(trace); };
+    host_test::Process window({kProgram, "--trace", trace}, "", environment);
+    ASSERT_TRUE(host_test::wait_until([&] { return frames_shown() >= 20; }));
+    host_test::close_window(x_server.display());
+    // The window takes its events at every frame hand-over.
+    const size_t frames_at_close = frames_shown();
+    const ProcessResult result = window.wait();
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_LE(frames_shown(), frames_at_close + 10) << "it ran on after the close";
 }
 

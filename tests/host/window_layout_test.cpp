@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "host/inspector.h"
 #include "host/pacer.h"
 #include "host/window.h"
 
@@ -27,6 +28,49 @@ TEST(ViewportTest, FourThreeAreaCentredInWholeMultiplesWhereThereIsRoom) {
         EXPECT_EQ(host::fit_viewport(c.window_width, c.window_height), c.expected)
             << c.window_width << " x " << c.window_height;
     }
+}
+
+TEST(ViewportTest, TheWindowOpensAtTheLargestMultipleThatFitsFourFifthsOfTheDesktop) {
+    struct Case {
+        int desktop_width, desktop_height, scale;
+    };
+    const Case cases[] = {
+        {1920, 1080, 1},  // 864 rows of 80% hold one 480, not two
+        {2560, 1440, 2}, {3840, 2160, 3}, {1280, 1024, 1},
+        {800, 600, 1},    // too small for one: still one
+        {7680, 4320, 7},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::scale_for_desktop(c.desktop_width, c.desktop_height), c.scale)
+            << c.desktop_width << " x " << c.desktop_height;
+    }
+}
+
+TEST(ViewportTest, ThePanelWidensTheWindowAndThePictureKeepsItsPlaceAndScale) {
+    struct Case {
+        host::Viewport picture;  // as shown without the panel
+        host::WindowSize with_panel;
+    };
+    const Case cases[] = {
+        {{0, 0, 640, 480}, {640 + 960, 960}},     // the panel is taller than a 1x picture
+        {{0, 0, 1280, 960}, {1280 + 960, 960}},   // 1:1 with the widened screenshot
+        {{0, 0, 1920, 1440}, {1920 + 960, 1440}},
+        {{0, 0, 2560, 1920}, {2560 + 1920, 1920}},  // two panel dots for one
+    };
+    for (const Case& c : cases) {
+        const host::WindowSize size = host::size_with_panel(c.picture);
+        EXPECT_EQ(size, c.with_panel) << c.picture.width;
+        const host::PanelLayout layout = host::panel_layout(size.width, size.height);
+        EXPECT_EQ(layout.picture, c.picture) << c.picture.width;
+        EXPECT_EQ(layout.panel.x, c.picture.width) << c.picture.width;
+        EXPECT_EQ(layout.panel.width * host::kPanelHeight, layout.panel.height * host::kPanelWidth);
+    }
+}
+
+TEST(ViewportTest, ANarrowWindowShrinksThePanelBeforeThePicture) {
+    const host::PanelLayout layout = host::panel_layout(800, 600);
+    EXPECT_EQ(layout.panel, (host::Viewport{400, 0, 400, 400}));
+    EXPECT_EQ(layout.picture, (host::Viewport{0, 0, 400, 300}));
 }
 
 TEST(PacerTest, FramesAreDueAtTheirVirtualTimeFromTheFirstHandOver) {

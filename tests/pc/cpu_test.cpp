@@ -302,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Unicorn is replaced by a fresh engine every kRunsPerEngine far calls: the run that lands on the
-// new engine must still see conventional memory, video memory and the port bus.
+// A run after a block was given back starts on a fresh engine: it must still see conventional
+// memory, video memory and the port bus, and code that was not given back still runs.
 TEST_F(CpuTest, RunsAcrossAFreshEngineSeeMemoryVideoAndPorts) {
     unchain();
     outpw(0x3C4, 0x0F02);
@@ -313,13 +313,15 @@ TEST_F(CpuTest, RunsAcrossAFreshEngineSeeMemoryVideoAndPorts) {
     registers.ds = 0xA000;
     registers.si = 20160;
     registers.dx = 0x3C5;
-    for (uint32_t run = 0; run < pc::Cpu::kRunsPerEngine + 2; ++run) {
-        registers.bx = static_cast<uint16_t>(run);
+    for (uint16_t run = 0; run < 6; ++run) {
+        // Every other run comes after a release.
+        if (run % 2 == 1) far_free(load({0xCB}));
+        registers.bx = run;
         far_call(code, registers);
-        ASSERT_EQ(registers.bx, static_cast<uint16_t>(run + 1)) << "run " << run;
+        ASSERT_EQ(registers.bx, run + 1) << "run " << run;
     }
     // The first run's OUT left plane 2 alone selected; the last store went there.
-    EXPECT_EQ(machine.vga().plane(2)[20160], static_cast<uint8_t>(pc::Cpu::kRunsPerEngine + 2));
+    EXPECT_EQ(machine.vga().plane(2)[20160], 6);
     EXPECT_EQ(machine.vga().sequencer(2) & 0x0F, 0x04) << "the last OUT reached the map mask";
 }
 

@@ -1,55 +1,28 @@
 // The built program with the generated data set, headless, with the two keys the read-me
 // pages wait for: the intro's phases and the 8086 scene's timeline as its trace shows them,
-// the hand-over to state 3, and the same run twice giving the same trace.
+// the hand-over to the next scene, and the same run twice giving the same trace.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "host/host_support.h"
 #include "scenes/scene_fixture.h"
+#include "support/trace_records.h"
 
 namespace {
 
-using host_test::ProcessResult;
-using host_test::run_process;
 using scenes_test::expected_timers;
 using scenes_test::view_after;
 
-struct TraceFrame {
-    long long frame = 0;
-    long long start = 0;
-    long long pan = 0;
-    long long line_compare = 0;
-    long long scene_state = 0;
-    long long scene_timer = 0;
-};
-
-long long field(const std::string& line, const std::string& name) {
-    const size_t at = line.find("\"" + name + "\":");
-    if (at == std::string::npos) throw std::runtime_error("no " + name + " in " + line);
-    return std::atoll(line.c_str() + at + name.size() + 3);
-}
-
-std::vector<TraceFrame> read_trace(const std::string& text) {
-    std::vector<TraceFrame> frames;
-    for (const std::string& line : host_test::lines_of(text)) {
-        frames.push_back({field(line, "frame"), field(line, "start"), field(line, "pan"), field(line, "line_compare"),
-                          field(line, "scene_state"), field(line, "scene_timer")});
-    }
-    return frames;
-}
-
 constexpr long long kSecondKey = 800;
-constexpr size_t kTraceFrames = 2900;
+constexpr size_t kTraceRecords = 2900;
 
 class EndToEndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        trace_text = new std::string(run_once("a.jsonl"));
-        trace = new std::vector<TraceFrame>(read_trace(*trace_text));
+        trace_text = new std::string(traced_run(kTraceRecords));
+        trace = new std::vector<TraceRecord>(read_trace(*trace_text));
     }
     static void TearDownTestSuite() {
         delete trace;
@@ -58,49 +31,19 @@ protected:
         trace_text = nullptr;
     }
 
-    static std::string run_once(const std::string& name, const std::vector<std::string>& extra = {}) {
-        TestFolder dir;
-        std::vector<std::string> command = {ZOBRAVINE_BINARY, "--headless", "--data", ZOBRAVINE_DATA_DIR,
-                                            "--keys", "400:space,800:space", "--frames", std::to_string(kTraceFrames),
-                                            "--trace", dir / name};
-        command.insert(command.end(), extra.begin(), extra.end());
-        const ProcessResult result = run_process(command);
-        EXPECT_EQ(result.status, 0) << result.out << result.err;
-        return host_test::read_file(dir / name);
+    static long long scene_start() { return runner_start(*trace, 2); }
+    static long long first_frame_reaching(long long state, long long from) {
+        return ::first_frame_reaching(*trace, state, from);
     }
-
-    // The intro's last window-close steps count scene_state up to 7 before the sequencer sets it;
-    // the scene starts at the first frame of state 2 with scene_timer 0.
-    static long long scene_start() {
-        for (const TraceFrame& f : *trace) {
-            if (f.scene_state == 2 && f.scene_timer == 0) return f.frame;
-        }
-        return -1;
-    }
-
-    static long long first_frame_of_state(long long state, long long from) {
-        for (const TraceFrame& f : *trace) {
-            if (f.frame >= from && f.scene_state == state) return f.frame;
-        }
-        return -1;
-    }
-
     // The scene's frames by scene_timer: the runner's calls.
-    static std::map<long long, std::vector<TraceFrame>> calls() {
-        std::map<long long, std::vector<TraceFrame>> by_call;
-        const long long start = scene_start();
-        for (const TraceFrame& f : *trace) {
-            if (f.frame >= start && f.scene_state == 2) by_call[f.scene_timer].push_back(f);
-        }
-        return by_call;
-    }
+    static std::map<long long, std::vector<TraceRecord>> calls() { return runner_calls(*trace, 2); }
 
     static inline std::string* trace_text = nullptr;
-    static inline std::vector<TraceFrame>* trace = nullptr;
+    static inline std::vector<TraceRecord>* trace = nullptr;
 };
 
 TEST_F(EndToEndTest, PlaysTheIntroPhasesFromTheSecondKeyAndHandsOverToTheScene) {
-    ASSERT_EQ(trace->size(), kTraceFrames);
+    ASSERT_EQ(trace->size(), kTraceRecords);
     const std::vector<uint16_t> timers = expected_timers();
     const size_t loading = size_t(kSecondKey + 1);
     for (size_t k = 0; k < timers.size(); ++k) {
@@ -111,8 +54,8 @@ TEST_F(EndToEndTest, PlaysTheIntroPhasesFromTheSecondKeyAndHandsOverToTheScene) 
     EXPECT_EQ(scene_start(), (long long)(loading + timers.size()));
 }
 
-TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
-    const std::map<long long, std::vector<TraceFrame>> by_call = calls();
+TEST_F(EndToEndTest, RunsTheSceneTimelineAndHandsOverToTheNextScene) {
+    const std::map<long long, std::vector<TraceRecord>> by_call = calls();
     ASSERT_EQ(by_call.size(), 1062u);
     EXPECT_EQ(by_call.begin()->first, 0);
     EXPECT_EQ(by_call.rbegin()->first, 1061);
@@ -121,7 +64,7 @@ TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
     }
     // A frame shows the start address and panning the call before it presented.
     for (long long c = 60; c < 1061; ++c) {
-        const TraceFrame& next = by_call.at(c + 1).front();
+        const TraceRecord& next = by_call.at(c + 1).front();
         const auto [x, y] = view_after(uint16_t(c));
         EXPECT_EQ(next.start, 84 * (y + 240) + x / 4) << "after call " << c;
         EXPECT_EQ(next.pan, 2 * (x & 3)) << "after call " << c;
@@ -131,33 +74,22 @@ TEST_F(EndToEndTest, RunsTheSceneTimelineAndReachesState3) {
     // Call 70's first frame still shows the play page, its second the jump to video row 0.
     EXPECT_EQ(by_call.at(70)[1].start, 0);
     EXPECT_EQ(by_call.at(70)[0].start, play_page);
-    const long long state3 = first_frame_of_state(3, scene_start());
-    EXPECT_EQ(state3, scene_start() + 1065) << "1062 calls, three of them two frames long";
-    EXPECT_NEAR(double(state3), 2750, 10);
-    EXPECT_EQ(trace->back().line_compare, 0) << "the window stays closed over the next state";
+    // The perspective scene's loader (state 3) runs within a frame, under the closed window.
+    const long long next = first_frame_reaching(3, scene_start());
+    EXPECT_EQ(next, scene_start() + 1065) << "1062 calls, three of them two frames long";
+    EXPECT_NEAR(double(next), 2750, 10);
+    EXPECT_EQ((*trace)[size_t(next)].line_compare, 0) << "the window closed over the next loader";
 }
 
 TEST_F(EndToEndTest, GivesTheSameTraceTwice) {
     ASSERT_FALSE(trace_text->empty());
-    EXPECT_TRUE(run_once("b.jsonl") == *trace_text);
-}
-
-// The graphics frames' records without their times: what was shown, and when in frames.
-std::vector<std::string> shown_frames(const std::string& text) {
-    std::vector<std::string> shown;
-    for (std::string line : host_test::lines_of(text)) {
-        if (line.find("\"mode\":\"graphics\"") == std::string::npos) continue;
-        const size_t time = line.find("\"time_us\":");
-        line.erase(time, line.find(',', time) + 1 - time);
-        shown.push_back(line);
-    }
-    return shown;
+    EXPECT_TRUE(traced_run(kTraceRecords) == *trace_text);
 }
 
 // Without the card music_hook and music_step do nothing, and every phase keeps its frames.
 TEST_F(EndToEndTest, ShowsTheSameFramesWithoutASoundCard) {
     const std::vector<std::string> with_card = shown_frames(*trace_text);
-    const std::vector<std::string> without_card = shown_frames(run_once("silent.jsonl", {"--no-adlib"}));
+    const std::vector<std::string> without_card = shown_frames(traced_run(kTraceRecords, {"--no-adlib"}));
     ASSERT_GT(with_card.size(), 2700u);
     ASSERT_EQ(without_card.size(), with_card.size());
     for (size_t k = 0; k < with_card.size(); ++k) ASSERT_EQ(without_card[k], with_card[k]);

@@ -93,9 +93,7 @@ class RotationTest : public SceneTest, public ::testing::WithParamInterface<std:
 TEST_P(RotationTest, PutsGradientEntryKAtDacEntryRPlusKModulo240) {
     const auto [scroll, r] = GetParam();
     run([&] {
-        set_mode_x();
-        outp(kDacWriteIndex, 0);
-        for (int c = 0; c < 768; ++c) outp(kDacData, 0x2A);
+        mark_dac();
         scroll_y = scroll;
         rotate_gradient_8086();
     });
@@ -105,7 +103,7 @@ TEST_P(RotationTest, PutsGradientEntryKAtDacEntryRPlusKModulo240) {
         ASSERT_TRUE(std::equal(dac + 3 * entry, dac + 3 * entry + 3, gradient_8086 + 3 * k))
             << "gradient " << k << " at DAC entry " << entry;
     }
-    EXPECT_TRUE(std::all_of(dac + 3 * 240, dac + 768, [](uint8_t v) { return v == 0x2A; })) << "240-255 untouched";
+    EXPECT_TRUE(std::all_of(dac + 3 * 240, dac + 768, [](uint8_t v) { return v == kDacMarker; })) << "240-255 untouched";
 }
 
 // -240 is the view at video row 0 (r 16), 0 the plain order, -41 the lowest view of the path
@@ -133,26 +131,6 @@ struct Call {
 
 class Scene8086Test : public SceneTest {
 protected:
-    // A song of one register write a tick, so that music_pos counts the ticks played.
-    static void write_counting_song() {
-        std::ofstream song("music/atwist.imf", std::ios::binary);
-        for (uint16_t k = 0; k < kMusicReadSize / 4; ++k) {
-            const char record[4] = {char(0xA0), char(k), 1, 0};
-            song.write(record, sizeof record);
-        }
-    }
-
-    // The window over the screen and the song on the timer interrupt, as the intro leaves them.
-    static void close_window_as_the_intro_does() {
-        music_load("music/atwist.imf");
-        music_hook();
-        window_line = 0;
-        apply_window_line();
-        scroll_x = 0;
-        scroll_y = -240;
-        present_frame();
-    }
-
     // States 1 and 2 as the sequencer runs them.
     std::vector<Call> run_scene() {
         std::vector<Call> calls;

@@ -53,6 +53,7 @@ struct SceneFrame {
     bool music_hooked = false;
     std::array<uint8_t, 768> dac{};
     uint64_t picture = 0;  // a hash of the picture while pictures are wanted
+    uint8_t max_scan = 0;  // the row repeat
 };
 
 inline uint64_t hash_bytes(const void* data, size_t size, uint64_t hash = 1469598103934665603ull) {
@@ -142,6 +143,15 @@ inline std::pair<uint16_t, int16_t> view_after(uint16_t c) {
     return {0, -240};
 }
 
+// A song of one register write a tick, so that music_pos counts the ticks played.
+inline void write_counting_song() {
+    std::ofstream song("music/atwist.imf", std::ios::binary);
+    for (uint16_t k = 0; k < kMusicReadSize / 4; ++k) {
+        const char record[4] = {char(0xA0), char(k), 1, 0};
+        song.write(record, sizeof record);
+    }
+}
+
 class SceneTest : public MachineTest {
 protected:
     SceneTest() : MachineTest(pc::MachineConfig{}) {}
@@ -224,6 +234,17 @@ protected:
         set_text_colours();
     }
 
+    // The window over the screen and the song on the timer interrupt, as the intro leaves them.
+    static void close_window_as_the_intro_does() {
+        music_load("music/atwist.imf");
+        music_hook();
+        window_line = 0;
+        apply_window_line();
+        scroll_x = 0;
+        scroll_y = -240;
+        present_frame();
+    }
+
     // Runs `program` on the machine; a failure in it (a data file error) fails the test.
     void run(const std::function<void()>& program) {
         const int status = machine.run([&] {
@@ -268,6 +289,29 @@ protected:
         return machine.vga().plane(x & 3)[uint16_t(kRowBytes * (kScreenRows + y) + (x >> 2))];
     }
 
+    // ---- For the scenes' own tests.
+
+    // Copies files of the generated data set into the test's data folder.
+    static void use_generated(std::initializer_list<const char*> names) {
+        const fs::path data = ZOBRAVINE_DATA_DIR;
+        for (const char* name : names) fs::copy_file(data / name, name, fs::copy_options::overwrite_existing);
+    }
+
+    // The CRTC line compare, all ten bits: 0x18, 0x07 bit 4 and 0x09 bit 6.
+    uint16_t line_compare_register() {
+        const pc::Vga& vga = machine.vga();
+        return uint16_t(vga.crtc(0x18) | (vga.crtc(0x07) & 0x10) << 4 | (vga.crtc(0x09) & 0x40) << 3);
+    }
+
+    // Mode X with every DAC component at kDacMarker, so that a test sees which entries a colour
+    // cycle leaves alone.
+    static constexpr uint8_t kDacMarker = 0x2A;
+    static void mark_dac() {
+        set_mode_x();
+        outp(kDacWriteIndex, 0);
+        for (int c = 0; c < 768; ++c) outp(kDacData, kDacMarker);
+    }
+
     std::vector<SceneFrame> frames;
 
 private:
@@ -282,6 +326,7 @@ private:
         f.graphics = frame.graphics;
         f.music_hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
         std::copy(frame.dac, frame.dac + 768, f.dac.begin());
+        f.max_scan = frame.max_scan;
         if (frame.pixels != nullptr) {
             f.picture = hash_bytes(frame.pixels, size_t(frame.width) * frame.height * sizeof(uint32_t));
         }
@@ -297,5 +342,68 @@ private:
     std::map<uint64_t, std::vector<uint8_t>> keys_;
     std::function<void(const SceneFrame&)> frame_check_;
 };
+
+// The OPL2 data writes, told apart by who made them: the timer handler runs with interrupts
+// disabled, a runner's music_step with them enabled. Attached to a machine for its lifetime.
+class OplWriteCount {
+public:
+    explicit OplWriteCount(pc::Machine& machine) : machine_(machine) {
+        machine_.set_port_monitor([this](const pc::Machine::PortAccess& access) {
+            if (!access.write || access.port != kOplDataPort) return;
+            ++(machine_.interrupts_enabled() ? main_line : handler);
+        });
+    }
+    ~OplWriteCount() { machine_.set_port_monitor(nullptr); }
+    OplWriteCount(const OplWriteCount&) = delete;
+    OplWriteCount& operator=(const OplWriteCount&) = delete;
+
+    static constexpr uint16_t kOplDataPort = 0x389;
+    long main_line = 0;
+    long handler = 0;
+
+private:
+    pc::Machine& machine_;
+};
+
+// ---- Shared by the scenes' tests.
+
+// What one runner call did, as the scenes' tests see it.
+struct RunnerCall {
+    uint16_t timer = 0;        // before the call
+    size_t frames = 0;         // frames handed over during it
+    uint16_t music_ticks = 0;  // events a counting song played during it
+    bool hooked = false;       // after it
+    std::array<uint8_t, 768> dac{};
+};
+
+// Runs `load` as the sequencer runs loader state `state`, then `run` while scene_state is
+// state + 1, at most `limit` calls; `after` sees each call as it ends.
+inline std::vector<RunnerCall> run_scene_calls(pc::Machine& machine, const std::vector<SceneFrame>& frames,
+                                               SceneOperation load, SceneOperation run, uint16_t state, size_t limit,
+                                               const std::function<void(const RunnerCall&)>& after = {}) {
+    std::vector<RunnerCall> calls;
+    scene_state = state;
+    load();
+    ++scene_state;
+    while (scene_state == state + 1 && calls.size() < limit) {
+        RunnerCall call;
+        call.timer = scene_timer;
+        const size_t frames_before = frames.size();
+        const uint16_t pos_before = music_pos;
+        run();
+        call.frames = frames.size() - frames_before;
+        call.music_ticks = uint16_t((music_pos - pos_before) / 3);
+        call.hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
+        std::copy(machine.vga().dac(), machine.vga().dac() + 768, call.dac.begin());
+        calls.push_back(call);
+        if (after) after(call);
+    }
+    return calls;
+}
+
+// A DAC entry's red, green and blue.
+inline std::array<uint8_t, 3> dac_entry(const std::array<uint8_t, 768>& dac, int entry) {
+    return {dac[size_t(3 * entry)], dac[size_t(3 * entry + 1)], dac[size_t(3 * entry + 2)]};
+}
 
 }  // namespace scenes_test

@@ -53,6 +53,14 @@ protected:
         return square;
     }
 
+    // The failure path shut the machine down: mode X and the buffers again for the next case.
+    void restart_after_exit() {
+        bios_set_video_mode(0x13);
+        outpw(0x3C4, 0x0604);
+        if (!tile_sheet_buffer) tile_sheet_buffer = far_calloc(kTileSheetBufferSize, 1);
+        if (!sprite_slots) sprite_slots = far_calloc(kSpriteSlotCount, sizeof(SpriteSlot));
+    }
+
     // The largest block the far heap can still give.
     size_t largest_free_block() {
         size_t low = 0, high = 640 * 1024;
@@ -167,13 +175,38 @@ TEST_F(SpriteLoaderTest, LoadingBarFitsSlotZero) {
     EXPECT_EQ(sprite_slot(0).save_row_skip, 81);
 }
 
-TEST_F(SpriteLoaderTest, ShortFileReadsOnesForTheMissingPixels) {
-    const std::string name = write_sheet("short.bmp", 16, 16, std::vector<uint8_t>(16 * 16, 7));
-    std::filesystem::resize_file(name, 54 + 16 * 4 + 16 * 10);  // the bottom ten rows only
-    sprite_load(name.c_str(), 4, 16);
-    const std::vector<uint8_t> frame = cut_frame(0, 16);
-    for (int row = 0; row < 16; ++row) {
-        EXPECT_EQ(frame[size_t(2 + row * 16)], row < 6 ? 0xFF : 7) << "row " << row;
+// A sheet is read as the other BMP loaders read theirs: every byte it promises must be there,
+// and the pixels where the header puts them.
+TEST_F(SpriteLoaderTest, ShortOrMisplacedSheetsEndWithTheirFault) {
+    struct Case {
+        const char* what;
+        size_t length;          // the file cut to this many bytes, 0 to keep it whole
+        uint32_t colours_used;  // biClrUsed as stored
+        int height;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"cut inside the header", 30, 16, 16, "is truncated"},
+        {"cut inside the colour table", 54 + 30, 16, 16, "is truncated"},
+        {"cut inside the pixels", 54 + 16 * 4 + 16 * 10, 16, 16, "is truncated"},
+        {"a colour count other than the table's", 0, 8, 16, "does not have its pixels where this loader reads them"},
+        {"rows stored top-down", 0, 16, -16, "stores its rows top-down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BmpFixture bmp;
+        bmp.height = c.height;
+        bmp.with_colours(16);
+        bmp.colours_used = c.colours_used;
+        bmp.pixels.assign(16 * 16, 7);
+        const std::string name = (directory / "short.bmp").string();
+        bmp.write(name);
+        if (c.length) std::filesystem::resize_file(name, c.length);
+        const size_t log_start = machine.bios().console_log().size();
+        EXPECT_EQ(run_program([&] { sprite_load(name.c_str(), 4, 16); }), 1);
+        EXPECT_EQ(machine.bios().console_log().substr(log_start), name + ": " + c.fault + "\n");
+        EXPECT_TRUE(machine.vga().text_mode());
+        restart_after_exit();
     }
 }
 
@@ -285,11 +318,7 @@ TEST_F(SpriteLoaderTest, SheetsOutsideTheLimitsEndWithOneLineNamingTheFile) {
         EXPECT_NE(message.find(name), std::string::npos) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), message.back() == '\n' ? 1 : 0) << message;
         EXPECT_TRUE(machine.vga().text_mode());
-        // The failure path shut the machine down: give the next case its buffers again.
-        bios_set_video_mode(0x13);
-        outpw(0x3C4, 0x0604);
-        if (!tile_sheet_buffer) tile_sheet_buffer = far_calloc(kTileSheetBufferSize, 1);
-        if (!sprite_slots) sprite_slots = far_calloc(kSpriteSlotCount, sizeof(SpriteSlot));
+        restart_after_exit();
     }
 }
 

@@ -51,8 +51,29 @@ TmxFixture map_fixture(int width, int height) {
     return tmx;
 }
 
+// A map whose cell `at` holds `value` instead.
+std::vector<uint8_t> map_with_value(int at, const std::string& value) {
+    TmxFixture t = map_fixture(3, 2);
+    t.values[size_t(at)] = value;
+    return text_bytes(t.text());
+}
+
+// The map's text with `layer` as its layer tag's width and height, the values left as they are.
+std::vector<uint8_t> map_sized(const TmxFixture& t, int width, int height) {
+    TmxFixture resized = t;
+    resized.layer_tag = " <layer id=\"1\" name=\"fixture\" width=\"" + std::to_string(width) + "\" height=\"" +
+                        std::to_string(height) + "\">\n";
+    return text_bytes(resized.text());
+}
+
+std::vector<uint8_t> map_cut_at(const std::string& text, const std::string& before, size_t extra = 0) {
+    return cut(text_bytes(text), text.find(before) + extra);
+}
+
 std::vector<BadFile> bad_files() {
     const BmpFixture good = sheet_fixture();
+    const BmpFixture font = sheet_fixture(128, 32);
+    const std::string map_text = map_fixture(3, 2).text();
     BmpFixture raw = sheet_fixture();
     raw.pixel_offset = 1078;
     std::vector<BadFile> cases = {
@@ -63,7 +84,7 @@ std::vector<BadFile> bad_files() {
         {"header cut short", tile_sheet, cut(good.bytes(), 30), "is truncated"},
         {"colour table cut short", tile_sheet, cut(good.bytes(), 54 + 4 * 10), "is truncated"},
         {"pixels cut short", tile_sheet, cut(good.bytes(), good.bytes().size() - 1), "is truncated"},
-        {"font pixels cut short", load_font, cut(good.bytes(), 200), "is truncated"},
+        {"font pixels cut short", load_font, cut(font.bytes(), font.bytes().size() - 100), "is truncated"},
         {"picture pixels cut short", load_bitmap, cut(raw.bytes(), 1078 + 100), "is truncated"},
         {"picture cut before 1078", load_bitmap, cut(raw.bytes(), 500), "is truncated"},
         {"no pixels at all", tile_sheet, edited(good, [](BmpFixture& b) { b.pixels.clear(); }), "is truncated"},
@@ -74,6 +95,14 @@ std::vector<BadFile> bad_files() {
         {"top-down rows", tile_sheet, edited(good, [](BmpFixture& b) { b.height = -32; }), "stores its rows top-down"},
         {"70000 wide", load_bitmap, edited(raw, [](BmpFixture& b) { b.width = 70000; }),
          "is 65536 pixels or more a side"},
+        {"no width", tile_sheet, edited(good, [](BmpFixture& b) { b.width = 0; }), "has a side of 0 pixels"},
+        {"no height", load_font, edited(font, [](BmpFixture& b) { b.height = 0; }), "has a side of 0 pixels"},
+        {"narrower than a tile", tile_sheet, sheet_fixture(8, 32).bytes(), "has no whole 16 x 16 tile"},
+        {"window sheet of one tile row", window_sheet, sheet_fixture(256, 16).bytes(),
+         "is shorter than the window's two rows of tiles"},
+        {"font of 32 glyphs", load_font, sheet_fixture(64, 32).bytes(), "has fewer than the 58 glyphs of the demo's texts"},
+        {"font of 72 glyphs", load_font, sheet_fixture(72, 64).bytes(),
+         "has more than the 70 glyphs that fit below the tile store"},
         {"padded rows", tile_sheet, sheet_fixture(18, 16).bytes(), "has a width that is not a multiple of 4"},
         {"300 colours", tile_sheet, edited(good, [](BmpFixture& b) { b.colours_used = 300; }),
          "has more than 256 colours"},
@@ -88,6 +117,7 @@ std::vector<BadFile> bad_files() {
          "has more than 65535 pixels"},
         {"missing map", play_map, {}, "cannot be opened", true},
         {"map of three lines", play_map, text_bytes("<?xml?>\n<map>\n</map>\n"), "ends before its layer tag"},
+        {"map cut inside the layer tag", play_map, map_cut_at(map_text, "<layer", 20), "ends inside its layer tag"},
         {"map ending at the layer tag", window_map,
          cut(text_bytes(map_fixture(2, 2).text()), map_fixture(2, 2).text().find("  <data")), "ends before its data"},
         {"layer name of 25 characters", play_map,
@@ -115,6 +145,16 @@ std::vector<BadFile> bad_files() {
              return t.text();
          }()),
          "has a cell value that cannot be read"},
+        {"a value past 256", play_map, map_with_value(2, "257"), "has a cell past its tile sheet"},
+        {"a negative value", window_map, map_with_value(3, "-1"), "has a cell past its tile sheet"},
+        {"layer wider than its values", play_map, map_sized(map_fixture(3, 2), 4, 2),
+         "has fewer cells than its layer's width x height"},
+        {"layer narrower than its values", play_map, map_sized(map_fixture(3, 2), 2, 2),
+         "has more cells than its layer's width x height"},
+        {"no end tag after the values", play_map, map_cut_at(map_text, "</data>"), "ends before the end of its data"},
+        {"text after the values", play_map,
+         text_bytes(map_text.substr(0, map_text.find("</data>")) + "<!-- -->\n</data>\n"),
+         "does not end its data after the last cell"},
         {"fewer values than cells", play_map,
          text_bytes([] {
              TmxFixture t = map_fixture(3, 2);
@@ -144,6 +184,7 @@ TEST_F(BadInputTest, EveryBadFileEndsWithOneLineNamingItAndStatusOne) {
             std::ofstream(name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
         }
+        every_slot_holds_a_tile();
         std::string console;
         const int status = run_expecting_exit([&] { c.loader(name.c_str()); }, console);
         EXPECT_EQ(status, 1);

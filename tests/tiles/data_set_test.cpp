@@ -28,12 +28,14 @@ protected:
         if (data_files_ending("maps", ".tmx").empty()) GTEST_SKIP() << "no generated maps in " << data_dir();
     }
 
-    // Loads `file` with the loader meant for it; the status the run ended with.
+    // Loads `file` with the loader meant for it (a map after its sheet, as the demo loads it);
+    // the status the run ended with.
     int load(const fs::path& file, std::string& console) {
         const std::string name = file.string();
         return run_expecting_exit(
             [&] {
                 if (file.extension() == ".tmx") {
+                    load_tile_sheet((file.parent_path() / data_files::read_tmx(file).image).string().c_str(), 0);
                     load_map(name.c_str(), 0);
                 } else if (file.filename() == "0_font.bmp") {
                     load_font(name.c_str());
@@ -133,6 +135,7 @@ TEST_F(DataSetTest, MapsResavedByTiledLoadIntoTheSameCells) {
         fs::create_directories(scratch);
         const fs::path resaved = data_files::tiled_resaved_map(map, scratch);
         ASSERT_FALSE(resaved.empty()) << "Tiled could not re-save the map";
+        every_slot_holds_a_tile();
         std::string console;
         ASSERT_EQ(run_expecting_exit([&] { load_map(map.string().c_str(), 1); }, console), 0) << console;
         const uint16_t width = map_width, height = map_height;

@@ -28,7 +28,7 @@ protected:
 TEST_F(MapTest, ValuesAreScannedWithBasePrefixesAndKeptMinusOneInEightBits) {
     TmxFixture tmx;
     tmx.width = 12;
-    tmx.values = {"0", "1", "256", "257", "010", "0x10", "0X1f", "-1", "+5", "  7", "\n9", "08"};
+    tmx.values = {"0", "1", "256", "0400", "010", "0x10", "0X1f", "0xff", "+5", "  7", "\n9", "08"};
     // "08" is an octal 0 followed by a decimal 8: the last two cells of a 13-cell row.
     tmx.values.back() = "08";
     tmx.width = 13;
@@ -36,8 +36,45 @@ TEST_F(MapTest, ValuesAreScannedWithBasePrefixesAndKeptMinusOneInEightBits) {
     load_map("maps/values.tmx", 1);
     EXPECT_EQ(map_width, 13);
     EXPECT_EQ(map_height, 1);
-    const uint8_t expected[13] = {255, 0, 255, 0, 7, 15, 30, 254, 4, 6, 8, 255, 7};
+    const uint8_t expected[13] = {255, 0, 255, 255, 7, 15, 30, 254, 4, 6, 8, 255, 7};
     for (int i = 0; i < 13; ++i) EXPECT_EQ(map_cells[i], expected[i]) << "cell " << i;
+}
+
+// A value names a slot only while a sheet's tile is there: the scene sheet's from slot 0, the
+// window's from slot 224, both at the tile base they were stored at; 0 is Tiled's empty cell.
+TEST_F(MapTest, EveryCellNamesASlotThatHoldsATile) {
+    picture_fixture(32, 32, scrambled).write("maps/four.bmp");
+    picture_fixture(256, 32, scrambled).write("maps/win.bmp");
+    scene_tiles = window_tiles = 0;
+    struct Case {
+        int value;
+        bool loads;
+    };
+    auto expect_maps = [&](const char* after, std::initializer_list<Case> cases) {
+        for (const Case c : cases) {
+            SCOPED_TRACE(std::string(after) + ", value " + std::to_string(c.value));
+            TmxFixture tmx;
+            tmx.with_values({c.value}).write("maps/one.tmx");
+            std::string console;
+            const int status = run_expecting_exit([] { load_map("maps/one.tmx", 1); }, console);
+            EXPECT_EQ(status, c.loads ? 0 : 1);
+            if (c.loads) continue;
+            EXPECT_EQ(console, "maps/one.tmx: has a cell past its tile sheet\n");
+            set_mode_x();
+            tile_sheet_buffer = far_calloc(kTileSheetBufferAllocation, 1);
+        }
+    };
+    expect_maps("nothing loaded", {{0, true}, {1, false}, {225, false}});
+    load_tile_sheet("maps/win.bmp", 1);
+    load_tile_sheet("maps/four.bmp", 0);
+    expect_maps("window and four tiles", {{0, true}, {1, true}, {4, true}, {5, false}, {224, false}, {225, true},
+                                          {256, true}, {257, false}, {-1, false}});
+    scene_state = 27;  // the credits store begins at 0xBBB0, where the window's tiles are not
+    load_tile_sheet("maps/four.bmp", 0);
+    expect_maps("four tiles at the credits' base", {{4, true}, {225, false}});
+    scene_state = 29;  // the restart puts the window back at the scene base
+    load_tile_sheet("maps/win.bmp", 1);
+    expect_maps("the window after the credits", {{1, false}, {225, true}});
 }
 
 TEST_F(MapTest, LinesOf127CharactersOrMoreCountAsMoreThanOneChunk) {

@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         RepackCase{"TileSheet", 48, 32, [] { load_tile_sheet("maps/sheet.bmp", 0); }, scene_tile_base, 6 * 64},
         RepackCase{"WindowSheet", 32, 48, [] { load_tile_sheet("maps/sheet.bmp", 1); },
                    uint16_t(scene_tile_base + 0x3800), 4 * 64},
-        RepackCase{"Font", 32, 16, [] { load_font("maps/sheet.bmp"); }, font_base, 8 * 16}),
+        RepackCase{"Font", 64, 64, [] { load_font("maps/sheet.bmp"); }, font_base, 64 * 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LatchedCase {

@@ -45,25 +45,25 @@ protected:
 };
 
 TEST_F(TextTest, FontGlyphsAreNumberedFromTheTopLeftAndStoredPlanar) {
-    // 32 x 16: four glyphs a row, two rows, its own colours ignored.
-    const BmpFixture bmp = picture_fixture(32, 16, scrambled, 256);
+    // 64 x 64: eight glyphs a row, eight rows, its own colours ignored.
+    const BmpFixture bmp = picture_fixture(64, 64, scrambled, 256);
     bmp.write("maps/0_font.bmp");
     std::memset(palette, 0x15, sizeof palette);
     fill_video(1);
     const std::vector<uint8_t> before = video_snapshot();
     load_font("maps/0_font.bmp");
-    for (unsigned g = 0; g < 8; ++g) {
+    for (unsigned g = 0; g < 64; ++g) {
         for (unsigned y = 0; y < 8; ++y) {
             for (unsigned j = 0; j < 2; ++j) {
                 for (unsigned k = 0; k < 4; ++k) {
-                    const int x = int(8 * (g % 4) + 4 * j + k), row = int(8 * (g / 4) + y);
+                    const int x = int(8 * (g % 8) + 4 * j + k), row = int(8 * (g / 8) + y);
                     ASSERT_EQ(plane(int(k))[uint16_t(font_base + 16 * g + 2 * y + j)], scrambled(x, row))
                         << "glyph " << g << " line " << y << " pixel " << x;
                 }
             }
         }
     }
-    for (uint32_t o : changed_offsets(before, video_snapshot())) ASSERT_TRUE(o >= font_base && o < font_base + 128u) << o;
+    for (uint32_t o : changed_offsets(before, video_snapshot())) ASSERT_TRUE(o >= font_base && o < font_base + 64 * 16u) << o;
     EXPECT_EQ(std::vector<uint8_t>(palette, palette + 768), std::vector<uint8_t>(768, 0x15));
 }
 

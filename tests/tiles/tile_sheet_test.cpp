@@ -105,13 +105,6 @@ TEST_F(TileSheetTest, WindowSheetFillsOnlySlots224To255FromItsBottom32Lines) {
     for (uint32_t offset : changed_offsets(before, video_snapshot())) {
         ASSERT_TRUE(offset >= tile_base + 64u * 224 && offset < tile_base + 64u * 256) << "wrote offset " << offset;
     }
-    // A window sheet only 16 lines tall still takes two tile rows, the first from lines that
-    // are not in the picture: what the buffer held. Its last row is the picture's.
-    const BmpFixture low = picture_fixture(32, 16, scrambled, 6);
-    low.write("maps/low.bmp");
-    load_tile_sheet("maps/low.bmp", 1);
-    expect_tile(226, low, 0, 0, 0, scrambled);
-    expect_tile(227, low, 1, 0, 0, scrambled);
 }
 
 TEST_F(TileSheetTest, TileBaseAndColourCyclesFollowTheSceneBeingLoaded) {
@@ -121,7 +114,8 @@ TEST_F(TileSheetTest, TileBaseAndColourCyclesFollowTheSceneBeingLoaded) {
         uint16_t base;
         uint16_t cycle_pos;
     };
-    const BmpFixture bmp = picture_fixture(16, 16, scrambled);
+    // Two tile rows, as a window sheet must have.
+    const BmpFixture bmp = picture_fixture(16, 32, scrambled);
     bmp.write("maps/sheet.bmp");
     for (const Case c : {Case{0, 0, 0xBFF0, 0}, Case{27, 0, 0xBBB0, 192}, Case{26, 0, 0xBFF0, 0},
                          Case{28, 0, 0xBFF0, 0}, Case{13, 0, 0xBFF0, 42}, Case{13, 1, 0xBFF0, 42},

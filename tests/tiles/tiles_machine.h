@@ -97,6 +97,7 @@ protected:
         std::memset(palette, 0, sizeof palette);
         image_width = image_height = 0;
         tile_base = scene_tile_base;
+        scene_tiles = window_tiles = 0;
         cycle_pos = cycle_count = cycle_step = 0;
         std::memset(map_cells, 0, sizeof map_cells);
         map_width = map_height = 0;
@@ -147,7 +148,11 @@ protected:
                 for (unsigned k = 0; k < 4; ++k) plane(int(k))[uint16_t(tile_base + 64 * s + i)] = slot_pattern(s, i, k);
             }
         }
+        every_slot_holds_a_tile();
     }
+
+    // The tile store as a sheet of 256 tiles leaves it, so that a map may name any slot.
+    static void every_slot_holds_a_tile() { scene_tiles = 256; }
 
     // The slot whose 16 x 16 tile sits at video offset d, or -1 when none matches.
     int tile_at(uint16_t d) {

@@ -10,12 +10,15 @@ static std::vector<NamedWriter>& registry() {
     return writers;
 }
 
-WriterRegistration::WriterRegistration(std::string files, FileWriter write) {
-    registry().push_back({std::move(files), write});
+WriterRegistration::WriterRegistration(std::string files, FileWriter write, WriterOutput output) {
+    registry().push_back({std::move(files), write, output});
 }
 
-std::vector<NamedWriter> registered_writers() {
-    std::vector<NamedWriter> writers = registry();
+std::vector<NamedWriter> registered_writers(WriterOutput output) {
+    std::vector<NamedWriter> writers;
+    for (const NamedWriter& writer : registry()) {
+        if (writer.output == output) writers.push_back(writer);
+    }
     std::sort(writers.begin(), writers.end(), [](const NamedWriter& a, const NamedWriter& b) { return a.files < b.files; });
     return writers;
 }

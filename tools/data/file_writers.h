@@ -6,6 +6,10 @@
 // and the generator's main runs every registered writer. A new file (a scene's pictures in
 // tools/data/scenes/, say) so needs no edit of main or of the build: every .cpp file of this
 // folder and of scenes/ is compiled in.
+//
+// A table the demo compiles in rather than reads (the turning cog's rows and shades, which must
+// agree with its sheet) is written as a C++ source by a writer registered for the demo's
+// sources: `zobravine-data --demo-sources DIR` runs those into DIR at build time.
 #pragma once
 
 #include <filesystem>
@@ -16,16 +20,19 @@ namespace data {
 
 using FileWriter = void (*)(const std::filesystem::path& root);
 
+enum class WriterOutput { data_set, demo_sources };
+
 struct NamedWriter {
     std::string files;  // what it writes, for messages: "maps/0_win"
     FileWriter write;
+    WriterOutput output;
 };
 
 struct WriterRegistration {
-    WriterRegistration(std::string files, FileWriter write);
+    WriterRegistration(std::string files, FileWriter write, WriterOutput output = WriterOutput::data_set);
 };
 
-// Every registered writer, in the order of their names.
-std::vector<NamedWriter> registered_writers();
+// Every writer registered for `output`, in the order of their names.
+std::vector<NamedWriter> registered_writers(WriterOutput output);
 
 }  // namespace data

@@ -94,15 +94,17 @@ bool glyph_pixel(int code, int x, int y) {
     return x < int(row.size()) && row[std::size_t(x)] == 'X';
 }
 
-void draw_text(Canvas& canvas, int x, int y, std::string_view text, TextStyle style) {
+void draw_text(Canvas& canvas, int x, int y, std::string_view text, TextStyle style, int scale) {
     for (int pass = 0; pass < 2; ++pass) {
-        const int offset = pass == 0 ? 1 : 0;
+        const int offset = pass == 0 ? scale : 0;
         const uint8_t index = pass == 0 ? style.shadow : style.body;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const int code = static_cast<unsigned char>(text[i]);
             for (int gy = 0; gy < 7; ++gy) {
                 for (int gx = 0; gx < 7; ++gx) {
-                    if (glyph_pixel(code, gx, gy)) canvas.set(x + 8 * int(i) + gx + offset, y + gy + offset, index);
+                    if (!glyph_pixel(code, gx, gy)) continue;
+                    fill_rect(canvas, x + scale * (8 * int(i) + gx) + offset, y + scale * gy + offset, scale, scale,
+                              index);
                 }
             }
         }

@@ -22,8 +22,9 @@ struct TextStyle {
     uint8_t shadow;
 };
 
-// Draws `text` with its first cell's top-left at (x, y), 8 pixels a character, leaving the
-// background between the strokes as it was (the shadow is drawn first, the body over it).
-void draw_text(Canvas& canvas, int x, int y, std::string_view text, TextStyle style);
+// Draws `text` with its first cell's top-left at (x, y), 8 font pixels a character, each font
+// pixel `scale` x `scale` pixels, leaving the background between the strokes as it was (the
+// shadow, one font pixel right and down, is drawn first, the body over it).
+void draw_text(Canvas& canvas, int x, int y, std::string_view text, TextStyle style, int scale = 1);
 
 }  // namespace data

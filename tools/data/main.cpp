@@ -1,8 +1,11 @@
 // zobravine-data OUT: writes every data file the demo reads into OUT/maps, OUT/sprites and
-// OUT/music: the registered pictures (file_writers.h) and the song. A picture the demo could
-// not take (too many tiles, colours outside the palette discipline, a size its loader cannot
-// cut) stops the generator with a message naming it and status 1.
+// OUT/music: the registered pictures (file_writers.h) and the song.
+// zobravine-data --demo-sources DIR: writes the tables the demo compiles in (the turning cog's
+// rows and shades) as C++ sources into DIR.
+// A picture the demo could not take (too many tiles, colours outside the palette discipline, a
+// size its loader cannot cut) stops the generator with a message naming it and status 1.
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -11,20 +14,24 @@
 #include "song/song.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zobravine-data OUTPUT_FOLDER\n");
+    const bool sources = argc == 3 && std::strcmp(argv[1], "--demo-sources") == 0;
+    if (argc != 2 && !sources) {
+        std::fprintf(stderr, "usage: zobravine-data OUTPUT_FOLDER\n       zobravine-data --demo-sources SOURCE_FOLDER\n");
         return 2;
     }
-    const std::filesystem::path root = argv[1];
+    const std::filesystem::path root = argv[argc - 1];
     std::string current;  // what is being written, for the message
     try {
-        for (const data::NamedWriter& writer : data::registered_writers()) {
+        const auto output = sources ? data::WriterOutput::demo_sources : data::WriterOutput::data_set;
+        for (const data::NamedWriter& writer : data::registered_writers(output)) {
             current = writer.files;
             writer.write(root);
         }
-        current = "music/atwist.imf";
-        std::filesystem::create_directories(root / "music");
-        data::write_song(root / "music/atwist.imf");
+        if (!sources) {
+            current = "music/atwist.imf";
+            std::filesystem::create_directories(root / "music");
+            data::write_song(root / "music/atwist.imf");
+        }
     } catch (const std::exception& fault) {
         std::fprintf(stderr, "zobravine-data: %s: %s\n", current.c_str(), fault.what());
         return 1;

@@ -202,4 +202,18 @@ void fill_radial_gradient(Canvas& canvas, int cx, int cy, int radius, uint8_t fi
     }
 }
 
+void fill_cloud(Canvas& canvas, int x, int y, int size, uint8_t light, uint8_t shade) {
+    static constexpr int puffs[5][3] = {{0, 0, 10}, {13, -6, 13}, {28, -2, 11}, {40, 2, 8}, {-10, 3, 7}};
+    const int base = y + 6 * size / 10;
+    // 1 where a puff is, 2 where its lit inner part is.
+    Canvas puff(canvas.width(), canvas.height(), 0);
+    for (auto [dx, dy, r] : puffs) fill_circle(puff, x + dx * size / 10, y + dy * size / 10, r * size / 10, 1);
+    for (auto [dx, dy, r] : puffs) fill_circle(puff, x + dx * size / 10 - 2, y + dy * size / 10 - 3, r * size / 10 - 2, 2);
+    for (int py = 0; py <= base && py < canvas.height(); ++py) {
+        for (int px = 0; px < canvas.width(); ++px) {
+            if (puff.at(px, py)) canvas.set(px, py, puff.at(px, py) == 2 && py < base - 2 ? light : shade);
+        }
+    }
+}
+
 }  // namespace data

@@ -73,4 +73,8 @@ void fill_horizontal_gradient(Canvas& canvas, int x, int y, int width, int heigh
 void fill_radial_gradient(Canvas& canvas, int cx, int cy, int radius, uint8_t first, int count,
                           Bayer matrix);
 
+// A fair-weather cloud: five overlapping puffs round (x, y), cut off flat at their base, `light`
+// on top and `shade` on the undersides. `size` 10 is about 60 x 30 pixels.
+void fill_cloud(Canvas& canvas, int x, int y, int size, uint8_t light, uint8_t shade);
+
 }  // namespace data

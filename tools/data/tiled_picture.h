@@ -15,6 +15,7 @@
 
 #include "palette.h"
 #include "raster.h"
+#include "tiler.h"
 
 namespace data {
 
@@ -29,5 +30,10 @@ enum class TileSlots {
 // index. Throws std::runtime_error (tile limit, palette discipline, sizes) before writing.
 void write_tiled_picture(const std::filesystem::path& root, const std::string& name, const Canvas& picture,
                          const Palette& palette, TileSlots slots);
+
+// A scene's picture beside linear blocks (tiler.h): each block in its own slots, the picture's
+// tiles in the scene slots left free.
+void write_tiled_picture(const std::filesystem::path& root, const std::string& name, const Canvas& picture,
+                         const Palette& palette, const std::vector<LinearBlock>& blocks);
 
 }  // namespace data

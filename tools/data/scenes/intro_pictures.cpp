@@ -173,19 +173,8 @@ void draw_sky(Canvas& c, const TurtleInks& k) {
     fill_circle(c, 266, 46, 21, k.sun);
     fill_circle(c, 265, 45, 18, uint8_t(k.sun + 1));
     fill_circle(c, 261, 41, 10, uint8_t(k.sun + 2));
-    // Clouds: overlapping puffs cut off flat at their base, shaded on their undersides.
-    auto cloud = [&](int x, int y, int size) {
-        static constexpr int puffs[5][3] = {{0, 0, 10}, {13, -6, 13}, {28, -2, 11}, {40, 2, 8}, {-10, 3, 7}};
-        const int base = y + 6 * size / 10;
-        Canvas puff(kMapWidth, kMapHeight, 0);
-        for (auto [dx, dy, r] : puffs) fill_circle(puff, x + dx * size / 10, y + dy * size / 10, r * size / 10, 1);
-        for (auto [dx, dy, r] : puffs) fill_circle(puff, x + dx * size / 10 - 2, y + dy * size / 10 - 3, r * size / 10 - 2, 2);
-        for (int py = 0; py <= base; ++py)
-            for (int px = 0; px < kMapWidth; ++px)
-                if (puff.at(px, py)) c.set(px, py, puff.at(px, py) == 2 && py < base - 2 ? k.cloud : k.cloud_shade);
-    };
-    cloud(60, 48, 10);
-    cloud(184, 88, 8);
+    fill_cloud(c, 60, 48, 10, k.cloud, k.cloud_shade);
+    fill_cloud(c, 184, 88, 8, k.cloud, k.cloud_shade);
     // Far hills: one long, low wave, lit along its crest.
     for (int x = 0; x < kMapWidth; ++x) {
         const int top = kHorizon - 16 + int(std::lround(7 * std::sin(x / 34.0) + 4 * std::sin(x / 13.0 + 1)));

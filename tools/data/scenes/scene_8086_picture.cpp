@@ -85,22 +85,6 @@ private:
     Canvas canvas_;
 };
 
-// `text` in the font at `scale` pixels a font pixel, its shadow one scaled pixel right and down.
-void draw_big_text(Canvas& c, int x, int y, std::string_view text, int scale, TextStyle style) {
-    for (int pass = 0; pass < 2; ++pass) {
-        const int offset = pass == 0 ? scale : 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            for (int gy = 0; gy < 7; ++gy) {
-                for (int gx = 0; gx < 7; ++gx) {
-                    if (!glyph_pixel(static_cast<unsigned char>(text[i]), gx, gy)) continue;
-                    fill_rect(c, x + scale * (8 * int(i) + gx) + offset, y + scale * gy + offset, scale, scale,
-                              pass == 0 ? style.shadow : style.body);
-                }
-            }
-        }
-    }
-}
-
 // A copper trace along `points` (right angles and diagonals), three pixels wide with a lit upper
 // edge; the layer's outline gives it its dark rim.
 void draw_trace(Canvas& c, const std::vector<Point>& points) {
@@ -197,7 +181,7 @@ void draw_face(Canvas& c) {
 void draw_markings(Canvas& c) {
     using namespace ink;
     const int scale = 3, width = scale * (8 * 4 - 1);
-    draw_big_text(c, kChipX + (kChipW - width) / 2, kChipY + 86, "8086", scale, {light_grey, body_outline});
+    draw_text(c, kChipX + (kChipW - width) / 2, kChipY + 86, "8086", {light_grey, body_outline}, scale);
 }
 
 // A small friend of the 8086 standing upright: a 16-pin package, pins left and right at the
@@ -270,7 +254,7 @@ void draw_greeting(Canvas& picture, Layer& layer) {
     fill_polygon(c, {{x + 6, y + h - 8}, {x - 14, y + h + 8}, {x + 18, y + h - 2}}, white);
     fill_rect(c, x + 4, y + h - 3, w - 10, 2, light_grey);
     layer.lay_on(picture, dark_grey);
-    draw_big_text(picture, x + 7, y + 8, "HI!", 2, {blue, light_grey});
+    draw_text(picture, x + 7, y + 8, "HI!", {blue, light_grey}, 2);
 }
 
 void draw_board(Canvas& picture) {

@@ -1,0 +1,48 @@
+#include "scenes/plasma.h"
+
+#include "display/display.h"
+#include "music/music.h"
+#include "pc/pc.h"
+#include "scenes/plasma_colours.h"
+#include "state/state.h"
+#include "tiles/tiles.h"
+#include "window/window.h"
+
+namespace {
+
+constexpr const char* kSheetFile = "maps/9_plasma.bmp";
+constexpr const char* kMapFile = "maps/9_plasma.tmx";
+constexpr uint16_t kOpenLimit = 80;
+constexpr uint16_t kCloseLimit = 1000;
+constexpr uint16_t kCycledColours = 192;  // DAC entries 0-191
+constexpr uint16_t kCycleBytes = 3 * kPlasmaCycleColours;
+
+}  // namespace
+
+void cycle_palette_plasma() {
+    outp(kDacWriteIndex, 0);
+    write_dac(plasma_colours.data() + cycle_pos, 3 * kCycledColours);
+    cycle_pos = static_cast<uint16_t>(cycle_pos + 3);
+    if (cycle_pos == kCycleBytes) cycle_pos = 0;
+}
+
+void load_plasma() {
+    // The song stays on the timer interrupt for the whole scene: the runner never steps it.
+    music_hook();
+    load_tile_sheet(kSheetFile, 0);
+    load_map(kMapFile, 0);
+    scene_var1 = 0;
+    scene_var2 = 0;
+    scene_var3 = 0;
+    scroll_x = 0;
+    scroll_y = 0;
+    scene_timer = 0;
+}
+
+void run_plasma() {
+    cycle_palette_plasma();
+    present_frame();
+    if (scene_timer < kOpenLimit) window_open_step();
+    if (scene_timer > kCloseLimit) window_close_step();
+    ++scene_timer;
+}

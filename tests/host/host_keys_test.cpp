@@ -1,0 +1,186 @@
+// The host's keys in the window, pressed through a private X server as a keyboard would: Pause
+// and F6 hold and step virtual time, F12 saves what --screenshot saves, F8 and --start seek.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "close_window.h"
+#include "host_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using host_test::ProcessResult;
+using host_test::run_process;
+using host_test::whole_lines;
+
+const std::string kProgram = ZOBRAVINE_TEST_PROGRAM;
+const std::string kDemo = ZOBRAVINE_BINARY;
+// Past the demo's two READ ME pages: from frame 1687 on it runs the 8086 scene.
+const std::vector<std::string> kReadMeKeys{"--keys", "400:space,800:space"};
+
+class HostKeysTest : public ::testing::Test {
+protected:
+    void press(const std::string& key) { host_test::press_key(x_server.display(), key); }
+
+    host_test::Xvfb x_server;
+    // As in the other window tests: the X client libraries' deliberate leaks stay unchecked.
+    std::vector<std::string> environment{"DISPLAY=" + x_server.display(), "SDL_AUDIODRIVER=dummy",
+                                         "ASAN_OPTIONS=detect_leaks=0"};
+};
+
+TEST_F(HostKeysTest, PauseHoldsTheFrameForASecondAndF6StepsOneFrameAtATime) {
+    TestFolder dir;
+    const std::string trace = dir / "t.jsonl";
+    constexpr int kFrames = 150;
+    size_t paused = 0, a_second_later = 0, one_step = 0, two_steps = 0, resumed = 0;
+    host_test::Process window({kProgram, "--frames", std::to_string(kFrames), "--trace", trace, "--wav", dir / "w.wav"},
+                              dir.path().string(), environment);
+    host_test::wait_until([&] { return whole_lines(trace) >= 30; });
+    // A key takes effect at the next frame hand-over, however busy the host: wait for the count
+    // to settle (or to reach what a step gives) before holding it to a wall second.
+    const auto settled = [&] {
+        size_t before = whole_lines(trace);
+        for (int tries = 0; tries < 50; ++tries) {
+            std::this_thread::sleep_for(200ms);
+            const size_t now = whole_lines(trace);
+            if (now == before) return now;
+            before = now;
+        }
+        return before;
+    };
+    press("Pause");
+    paused = settled();
+    std::this_thread::sleep_for(1s);
+    a_second_later = whole_lines(trace);
+    press("F6");
+    host_test::wait_until([&] { return whole_lines(trace) > paused; }, 10s);
+    one_step = settled();
+    press("F6");
+    host_test::wait_until([&] { return whole_lines(trace) > one_step; }, 10s);
+    two_steps = settled();
+    // The other host keys, while paused and running: the program sees none of them.
+    for (const char* key : {"F1", "F9", "F10", "F12", "F1", "F9", "Pause", "F12"}) press(key);
+    host_test::wait_until([&] { return whole_lines(trace) > two_steps + 5; }, 10s);
+    resumed = whole_lines(trace);
+    // It ends by itself at the frame limit.
+    const ProcessResult run = window.wait();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_GE(paused, 30u);
+    EXPECT_EQ(a_second_later, paused);
+    EXPECT_EQ(one_step, paused + 1);
+    EXPECT_EQ(two_steps, paused + 2);
+    EXPECT_GT(resumed, two_steps + 5) << "Pause again goes on";
+
+    // All that changed was the pace: the trace (with the program's last key read) and the
+    // sound are those of a headless run.
+    const ProcessResult headless = run_process(
+        {kProgram, "--headless", "--frames", std::to_string(kFrames), "--trace", dir / "h.jsonl", "--wav", dir / "h.wav"});
+    ASSERT_EQ(headless.status, 0);
+    EXPECT_TRUE(host_test::read_file(trace) == host_test::read_file(dir / "h.jsonl"));
+    EXPECT_TRUE(host_test::read_file(dir / "w.wav") == host_test::read_file(dir / "h.wav"));
+}
+
+TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
+    for (const bool inspector : {false, true}) {
+        SCOPED_TRACE(inspector ? "with the inspector" : "the picture alone");
+        TestFolder dir;
+        std::vector<std::string> window{kProgram};
+        if (inspector) window.push_back("--inspector");
+        host_test::Process program(window, dir.path().string(), environment);
+        std::this_thread::sleep_for(700ms);
+        press("Pause");
+        press("F12");
+        std::this_thread::sleep_for(300ms);
+        host_test::close_window(x_server.display());
+        const ProcessResult run = program.wait();
+        ASSERT_EQ(run.status, 0) << run.err;
+        // "zobravine: saved frame N as zobravine-NNNNNN.png", N in six digits in the name.
+        const std::string said = "zobravine: saved frame ";
+        const size_t at = run.out.find(said);
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const std::string frame = std::to_string(std::stoul(run.out.substr(at + said.size())));
+        char name[32];
+        std::snprintf(name, sizeof name, "zobravine-%06lu.png", std::stoul(frame));
+        EXPECT_NE(run.out.find(said + frame + " as " + name + "\n"), std::string::npos) << run.out;
+        const fs::path saved = dir / name;
+        ASSERT_TRUE(fs::exists(saved)) << "saved in the folder the program was started in";
+
+        std::vector<std::string> headless{kProgram, "--headless", "--frames", std::to_string(std::stoul(frame) + 1),
+                                          "--screenshot", frame + ":" + (dir / "h.png").string()};
+        if (inspector) headless.push_back("--inspector");
+        ASSERT_EQ(run_process(headless).status, 0);
+        EXPECT_TRUE(host_test::read_file(saved) == host_test::read_file(dir / "h.png"));
+        EXPECT_EQ(host_test::read_png(saved).width, inspector ? 2240 : 640);
+    }
+}
+
+// The trace lines from `first` on, by frame number.
+std::vector<std::string> trace_from(const std::string& path, long first) {
+    std::vector<std::string> lines;
+    for (const std::string& line : host_test::lines_of(host_test::read_file(path))) {
+        if (std::atol(line.c_str() + line.find("\"frame\":") + 8) >= first) lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(HostKeysTest, StartOpensTheWindowAtThatFrameAsAPlainRunShowsIt) {
+    TestFolder dir;
+    std::vector<std::string> window{kDemo, "--start", "2000", "--frames", "2030", "--trace", dir / "w.jsonl"};
+    window.insert(window.end(), kReadMeKeys.begin(), kReadMeKeys.end());
+    const auto began = std::chrono::steady_clock::now();
+    const ProcessResult run = run_process(window, "", environment);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ASSERT_EQ(run.status, 0) << run.err;
+    // 33 s of the demo before the start went by as fast as the host can.
+    EXPECT_LT(wall, 15.0);
+
+    std::vector<std::string> plain{kDemo, "--headless", "--frames", "2030", "--trace", dir / "h.jsonl"};
+    plain.insert(plain.end(), kReadMeKeys.begin(), kReadMeKeys.end());
+    ASSERT_EQ(run_process(plain).status, 0);
+    const auto shown = host_test::lines_of(host_test::read_file(dir / "w.jsonl"));
+    ASSERT_EQ(shown.size(), 30u) << "the trace begins at the start frame";
+    EXPECT_EQ(shown, trace_from(dir / "h.jsonl", 2000));
+}
+
+TEST_F(HostKeysTest, F8SeeksToTheNextScenesLoaderAndGoesOnInRealTimeThere) {
+    TestFolder dir;
+    const std::string trace = dir / "t.jsonl";
+    // The 8086 scene (runner state 2) has some 1000 frames to go; its close leads to the
+    // perspective scene, whose loader presents nothing: its runner's first frame shows state 4.
+    std::vector<std::string> window{kDemo, "--start", "1700", "--trace", trace};
+    window.insert(window.end(), kReadMeKeys.begin(), kReadMeKeys.end());
+    auto loader_reached = [&] { return host_test::read_file(trace).find("\"scene_state\":4") != std::string::npos; };
+    bool reached = false;
+    double seek_wall = 0;
+    size_t frames_at_loader = 0, frames_after = 0;
+    host_test::Process program(window, "", environment);
+    host_test::wait_until([&] { return whole_lines(trace) >= 20; });
+    const auto pressed = std::chrono::steady_clock::now();
+    press("F8");
+    reached = host_test::wait_until(loader_reached, 10s);
+    seek_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    frames_at_loader = whole_lines(trace);
+    std::this_thread::sleep_for(500ms);
+    frames_after = whole_lines(trace);
+    host_test::close_window(x_server.display());
+    const ProcessResult run = program.wait();
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(reached);
+    EXPECT_GE(frames_at_loader, 1000u);
+    EXPECT_LT(seek_wall, 5.0) << "some 17 s of the scene";
+    // There it plays in real time again: half a second is about 30 frames.
+    EXPECT_LE(frames_after - frames_at_loader, 45u);
+    // Every frame of the seek is in the trace.
+    const auto lines = host_test::lines_of(host_test::read_file(trace));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(std::atol(lines[i].c_str() + 9), static_cast<long>(1700 + i)) << lines[i];
+    }
+}
+
+}  // namespace

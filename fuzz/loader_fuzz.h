@@ -74,6 +74,10 @@ inline int fuzz_loader(const uint8_t* data, size_t size, LoaderCall call, void (
     const int status = machine.run([&] {
         set_mode_x();
         tile_sheet_buffer = far_calloc(kTileSheetBufferAllocation, 1);
+        // Every tile slot holds a tile, as a whole sheet and the window's leave them, so that a
+        // map's cells are refused for what they are, not for a sheet never loaded.
+        scene_tiles = kTileSlots;
+        window_tiles = kTileSlots - kWindowFirstSlot;
         scene_state = call.scene_state;
         scene_phase = call.scene_phase;
         loader(file.c_str());

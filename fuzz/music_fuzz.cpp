@@ -7,9 +7,10 @@
 namespace {
 
 constexpr int kTicks = 4000;
-// A pass of zero delays with a single delay somewhere plays 16 357 events a tick; past this
-// many register writes the input has shown what it can.
-constexpr long kWriteBudget = 200000;
+// A pass of zero delays with a single delay somewhere plays all 16 357 events of the pass in one
+// tick; three such passes show the wrap and the pass after it, and past them the input has shown
+// what it can.
+constexpr long kWriteBudget = 3 * (kMusicEventCount + 1);
 
 pc::MachineConfig fast_card() {
     pc::MachineConfig config;
@@ -22,10 +23,10 @@ pc::MachineConfig fast_card() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static pc::Machine machine(fast_card());
     static std::vector<int16_t> sound;
-    machine.bios().set_echo(false);
-    machine.set_picture_wanted(false);  // nothing looks at the screen
+    prepare_for_input(machine);
     const std::string& file = fuzz_input_file(data, size);
     long writes = 0;
+    bool playable = false;
     // At the register write of an event music_pos is still that event's offset.
     machine.set_port_monitor([&](const pc::Machine::PortAccess& access) {
         if (!access.write || access.port != 0x388 || music_buffer == FarPtr{}) return;
@@ -33,11 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++writes;
     });
     const int status = machine.run([&] {
-        if (music_mode == 0) adlib_detect();  // once: it finds the card and waits its 2 seconds
+        if (music_mode == 0) {  // once: it finds the card and waits its 2 seconds
+            adlib_detect();
+            machine.bios().clear_console_log();
+        }
         if (music_mode == 0) std::abort();
         music_buffer = far_calloc(kMusicBufferSize, 1);
         music_wait = 0;
         music_load(file.c_str());
+        playable = music_playable;
         for (int tick = 0; tick < kTicks && writes < kWriteBudget; ++tick) {
             music_step();
             if (music_pos > kMusicWrapOffset) std::abort();
@@ -46,7 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     });
     machine.set_port_monitor(nullptr);
-    if (status != 0) std::abort();
+    // A song it cannot use is played as silence after one line of warning; never an exit.
+    const std::string& console = machine.bios().console_log();
+    const std::string warning_end = "; playing without music.\n";
+    const bool warned = console.rfind(file + ": ", 0) == 0 && console.find('\n') == console.size() - 1 &&
+                        console.ends_with(warning_end);
+    if (status != 0 || (playable ? !console.empty() : !warned)) std::abort();
     // The card keeps every write until its sound is taken.
     sound.clear();
     machine.take_audio(sound);

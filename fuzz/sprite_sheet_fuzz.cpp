@@ -1,10 +1,18 @@
 // Any bytes as a sprite sheet, cut at each of the three frame sizes: a sheet the loader cannot
 // use ends the run through data_file_error (status 1); one it takes is compiled, every frame's
 // code is run once on the CPU as a draw, and the slot is freed again.
+#include <vector>
+
 #include "loader_fuzz.h"
 #include "sprites/sprites.h"
 
 namespace {
+
+// The CPU engine's translation cache keeps allocations from one input to the next, so
+// libFuzzer's leak check would run after nearly every input and make the target a hundred times
+// slower: it is off unless the command line turns it back on (a later flag wins).
+std::vector<char*> arguments;
+char no_leak_check[] = "-detect_leaks=0";
 
 struct SizeAndSlot {
     uint8_t frame_size;
@@ -19,15 +27,27 @@ void release(FarPtr& block) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    arguments.assign(*argv, *argv + *argc);
+    arguments.insert(arguments.begin() + 1, no_leak_check);
+    arguments.push_back(nullptr);
+    *argc = int(arguments.size() - 1);
+    *argv = arguments.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static pc::Machine machine;
-    machine.bios().set_echo(false);
-    machine.set_picture_wanted(false);  // nothing looks at the screen
     const std::string& file = fuzz_input_file(data, size);
     for (const SizeAndSlot& s : kSizes) {
+        // A block of no bytes keeps a paragraph that nobody owns between the two buffers, so the
+        // sanitizer sees an overrun of either.
+        FarPtr gap;
+        prepare_for_input(machine);
         const int status = machine.run([&] {
             set_mode_x();
             tile_sheet_buffer = far_calloc(kTileSheetBufferAllocation, 1);
+            gap = far_calloc(0, 1);
             sprite_slots = far_calloc(kSpriteSlotCount, sizeof(SpriteSlot));
             sprite_load(file.c_str(), s.slot, s.frame_size);
             const SpriteSlot& slot = sprite_slot(s.slot);
@@ -37,10 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             sprite_free(s.slot);
             return 0;
         });
-        if (status != 0 && status != 1) std::abort();
-        // data_file_error's shut-down has released both already.
+        expect_taken_or_refused(machine, status, file);
+        // data_file_error's shut-down has released the two buffers already; the gap is ours.
         pc::install_machine(&machine);
         release(tile_sheet_buffer);
+        release(gap);
         release(sprite_slots);
         pc::install_machine(nullptr);
     }

@@ -37,8 +37,11 @@ public:
     void sleep(unsigned seconds);
     void cls();
 
-    // Everything written to the console since power-on, and whether it also goes to stdout.
+    // Everything written to the console since power-on (or since it was last cleared: a host
+    // that runs one program after another on the same machine), and whether it also goes to
+    // stdout.
     const std::string& console_log() const { return log_; }
+    void clear_console_log() { log_.clear(); }
     void set_echo(bool echo) { echo_ = echo; }
 
     uint32_t tick_count() const { return tick_count_; }

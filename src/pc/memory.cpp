@@ -1,5 +1,7 @@
 #include "memory.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,13 @@
 namespace pc {
 
 namespace {
+
+// The heap is one host array, so AddressSanitizer alone would let the demo read or write past
+// a far block into its neighbour unseen. Under it, every byte of the heap that no block asked
+// for (free paragraphs, and the tail of a block's last paragraph) is poisoned, and such an
+// access is reported where it happens. Elsewhere these do nothing.
+void poison(uint8_t* begin, size_t bytes) { ASAN_POISON_MEMORY_REGION(begin, bytes); }
+void unpoison(uint8_t* begin, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(begin, bytes); }
 
 // Unicorn maps host memory in whole 4 KB pages.
 constexpr std::align_val_t kPageAlignment{4096};
@@ -25,7 +34,10 @@ std::string describe(FarPtr pointer) {
 
 }  // namespace
 
-void Memory::AlignedFree::operator()(uint8_t* p) const { ::operator delete[](p, kPageAlignment); }
+void Memory::AlignedFree::operator()(uint8_t* p) const {
+    unpoison(p, kConventionalBytes);
+    ::operator delete[](p, kPageAlignment);
+}
 
 Memory::Memory(unsigned far_heap_kb)
     : memory_(static_cast<uint8_t*>(::operator new[](kConventionalBytes, kPageAlignment))) {
@@ -33,6 +45,13 @@ Memory::Memory(unsigned far_heap_kb)
     const uint64_t wanted = static_cast<uint64_t>(far_heap_kb) * (1024 / kParagraph);
     heap_paragraphs_ = static_cast<uint32_t>(std::min<uint64_t>(wanted, kTopParagraph - kHeapSegment));
     if (heap_paragraphs_ > 0) blocks_.emplace(kHeapSegment, Block{heap_paragraphs_, false});
+    poison(memory_.get() + kHeapSegment * kParagraph, heap_bytes());
+}
+
+void Memory::hand_out(uint32_t first_paragraph, uint32_t paragraphs, size_t bytes) {
+    uint8_t* block = memory_.get() + first_paragraph * kParagraph;
+    unpoison(block, bytes);
+    poison(block + bytes, paragraphs * kParagraph - bytes);
 }
 
 FarPtr Memory::far_calloc(size_t count, size_t size) {
@@ -49,7 +68,10 @@ FarPtr Memory::far_calloc(size_t count, size_t size) {
             blocks_.emplace_hint(std::next(it), it->first + paragraphs, Block{block.paragraphs - paragraphs, false});
         }
         block = Block{paragraphs, true};
-        std::memset(memory_.get() + it->first * kParagraph, 0, static_cast<size_t>(paragraphs) * kParagraph);
+        uint8_t* start = memory_.get() + it->first * kParagraph;
+        unpoison(start, static_cast<size_t>(paragraphs) * kParagraph);
+        std::memset(start, 0, static_cast<size_t>(paragraphs) * kParagraph);
+        hand_out(it->first, paragraphs, bytes);
         return FarPtr{static_cast<uint16_t>(it->first), 0};
     }
     return {};
@@ -72,10 +94,13 @@ FarPtr Memory::far_realloc(FarPtr pointer, size_t size) {
             block.paragraphs = static_cast<uint32_t>(paragraphs);
             release(rest);
         }
+        hand_out(it->first, block.paragraphs, size);
         return pointer;
     }
     const FarPtr moved = far_calloc(1, size);
     if (!moved) return {};
+    // The whole old block moves, the tail of its last paragraph included.
+    unpoison(bytes(pointer), static_cast<size_t>(block.paragraphs) * kParagraph);
     std::memcpy(bytes(moved), bytes(pointer), static_cast<size_t>(block.paragraphs) * kParagraph);
     release(it);
     return moved;
@@ -97,6 +122,7 @@ Memory::Blocks::iterator Memory::find_block(FarPtr pointer, const char* operatio
 
 void Memory::release(Blocks::iterator it) {
     note_released(it->first, it->second.paragraphs);
+    poison(memory_.get() + it->first * kParagraph, static_cast<size_t>(it->second.paragraphs) * kParagraph);
     it->second.used = false;
     auto next = std::next(it);
     if (next != blocks_.end() && !next->second.used) {

@@ -69,6 +69,8 @@ private:
     using Blocks = std::map<uint32_t, Block>;  // keyed by first paragraph, covering the heap
 
     Blocks::iterator find_block(FarPtr block, const char* operation);
+    // A live block of `paragraphs` whose first `bytes` the program asked for.
+    void hand_out(uint32_t first_paragraph, uint32_t paragraphs, size_t bytes);
     void release(Blocks::iterator block);
     void note_released(uint32_t first_paragraph, uint32_t paragraphs);
 

@@ -224,6 +224,40 @@ TEST(ConventionalMemory, FarPointersSeeSegmentTimesSixteenPlusOffset) {
     EXPECT_THROW(memory.bytes(FarPtr{0x9FFF, 0x0010}), std::out_of_range);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// What the sanitizer build reports: any byte of the heap the program did not ask for, or gave
+// back. The bytes asked for stay usable, whatever their neighbours.
+TEST(FarHeapUnderAddressSanitizer, BytesNoBlockAskedForAreReportedWhereTheyAreTouched) {
+    if (!kAddressSanitizer) GTEST_SKIP() << "a build without AddressSanitizer does not watch the heap";
+    Memory memory(64);
+    const FarPtr block = memory.far_calloc(1, 100);
+    volatile uint8_t* bytes = memory.bytes(block);
+    bytes[0] = 1;
+    bytes[99] = 1;
+    EXPECT_DEATH(bytes[100] = 1, "use-after-poison") << "the tail of its last paragraph";
+    EXPECT_DEATH((void)bytes[112], "use-after-poison") << "the free paragraph after it";
+
+    const FarPtr shrunk = memory.far_realloc(block, 10);
+    ASSERT_EQ(shrunk, block);
+    EXPECT_EQ(bytes[9], 0);
+    EXPECT_DEATH((void)bytes[10], "use-after-poison") << "cut off by the shrink";
+
+    const FarPtr grown = memory.far_realloc(block, 5000);
+    volatile uint8_t* moved = memory.bytes(grown);
+    moved[4999] = 1;
+    EXPECT_DEATH((void)bytes[0], "use-after-poison") << "the block it moved from";
+
+    memory.far_free(grown);
+    EXPECT_DEATH((void)moved[0], "use-after-poison") << "freed";
+}
+
 // The machine's heap is sized by its configuration and reached through pc.h.
 class SmallHeapMachine : public MachineTest {
 protected:

@@ -7,10 +7,10 @@
 namespace {
 
 constexpr int kTicks = 4000;
-// A pass of zero delays with a single delay somewhere plays all 16 357 events of the pass in one
-// tick; three such passes show the wrap and the pass after it, and past them the input has shown
-// what it can.
-constexpr long kWriteBudget = 3 * (kMusicEventCount + 1);
+// A pass of zero delays with a single delay somewhere plays every event of the pass in one tick.
+// Past the wrap the player is where it started (offset 0, the same events, the same delays), so
+// a pass and the first writes after its wrap show every offset the input can reach.
+constexpr long kWriteBudget = kMusicEventCount + 2;
 
 pc::MachineConfig fast_card() {
     pc::MachineConfig config;

@@ -16,11 +16,6 @@
 //               [--window-frames N] [--no-window] [--no-scenes] [--no-profile]
 //   bench_table --time-scene SCENE         (the frames of one scene, one a line: number call us)
 //   bench_table --profile SCENE FRAME      (under callgrind: that frame's profile, see below)
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -32,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,7 +34,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/driver.h"
@@ -50,8 +43,6 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "scene_run.h"
-
-extern char** environ;
 
 namespace {
 
@@ -104,95 +95,15 @@ std::string grouped(double value) {
 
 // ---- Processes
 
-// Where the runs leave their files, removed at the end.
-class Folder {
-public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "zobravine-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder from " + pattern);
-        path_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const fs::path& path() const { return path_; }
+using host_test::Process;
+using host_test::ProcessResult;
 
-private:
-    fs::path path_;
-};
-
-struct Finished {
-    int status = -1;  // -1 when a signal ended it
-    double wall = 0;
-    double cpu = 0;        // user and system, every thread
-    double peak_mb = 0;    // the most it was resident at once
-    std::string err;       // its standard error
-};
-
-// A program running with its output in files of its own, measured by the kernel's accounting
-// of the child when it ends.
-class Child {
-public:
-    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-          const fs::path& folder, const std::string& name)
-        : err_path_(folder / (name + ".err")) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, (folder / (name + ".out")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> entries = environment;
-        for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
-        std::vector<char*> argv, envp;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        for (const std::string& entry : entries) envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        started_ = Clock::now();
-        const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) throw std::runtime_error("cannot run " + arguments[0]);
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    Finished wait() {
-        int status = 0;
-        rusage usage{};
-        wait4(pid_, &status, 0, &usage);
-        pid_ = -1;
-        Finished done;
-        done.wall = std::chrono::duration<double>(Clock::now() - started_).count();
-        auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-        done.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-        done.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-        done.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        done.err = host_test::read_file(err_path_);
-        return done;
-    }
-
-private:
-    fs::path err_path_;
-    pid_t pid_ = -1;
-    Clock::time_point started_;
-};
-
-Finished run_to_end(const std::vector<std::string>& arguments, const fs::path& folder, const std::string& name,
-                    const std::vector<std::string>& environment = {}) {
-    Child child(arguments, environment, folder, name);
-    return child.wait();
+ProcessResult run_to_end(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+    Process process(arguments, "", environment);
+    return process.wait();
 }
 
-void check(const Finished& done, const std::string& what) {
+void check(const ProcessResult& done, const std::string& what) {
     if (done.status != 0) throw std::runtime_error(what + " failed (status " + std::to_string(done.status) + "): " + done.err);
 }
 
@@ -214,10 +125,9 @@ public:
             "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no", "--log-level=error",
             "-L", "module-null-sink sink_name=bench",
             "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket_.string()};
-        child_ = std::make_unique<Child>(arguments,
-                                         std::vector<std::string>{"HOME=" + (folder_ / "home").string(),
-                                                                  "XDG_RUNTIME_DIR=" + folder_.string()},
-                                         folder_, "server");
+        server_ = std::make_unique<Process>(arguments, "",
+                                            std::vector<std::string>{"HOME=" + (folder_ / "home").string(),
+                                                                     "XDG_RUNTIME_DIR=" + folder_.string()});
         if (!host_test::wait_until([&] { return fs::exists(socket_); }, std::chrono::seconds(10))) {
             throw std::runtime_error("the sound server did not start");
         }
@@ -227,7 +137,7 @@ public:
 private:
     fs::path folder_;
     fs::path socket_;
-    std::unique_ptr<Child> child_;
+    std::unique_ptr<Process> server_;
 };
 
 // ---- Headless runs and the OPL core alone
@@ -236,17 +146,16 @@ struct HeadlessFigures {
     double wall = 0, cpu = 0;
 };
 
-HeadlessFigures headless_loop(const Settings& settings, const std::vector<std::string>& machine_options,
-                              const fs::path& folder) {
+HeadlessFigures headless_loop(const Settings& settings, const std::vector<std::string>& machine_options) {
     std::vector<double> walls, cpus;
     for (int run = 0; run < settings.runs; ++run) {
         std::vector<std::string> arguments{settings.program, "--headless", "--keys", kKeys, "--frames",
                                            std::to_string(kLoopEndFrame)};
         arguments.insert(arguments.end(), machine_options.begin(), machine_options.end());
-        const Finished done = run_to_end(arguments, folder, "headless");
+        const ProcessResult done = run_to_end(arguments);
         check(done, "the headless loop");
-        walls.push_back(done.wall);
-        cpus.push_back(done.cpu);
+        walls.push_back(done.wall_seconds);
+        cpus.push_back(done.cpu_seconds);
     }
     return {median(walls), median(cpus)};
 }
@@ -362,7 +271,7 @@ struct WindowPhase {
 WindowPhase measure_window(const Settings& settings, const fs::path& folder, const SoundServer* sound) {
     struct Running {
         std::unique_ptr<host_test::Xvfb> display;
-        std::unique_ptr<Child> child;
+        std::unique_ptr<Process> child;
         int kind;  // 0 the card, 1 no card, 2 DOSBox
     };
     const bool dosbox = !settings.dos_program.empty() && on_path("dosbox");
@@ -390,15 +299,15 @@ WindowPhase measure_window(const Settings& settings, const fs::path& folder, con
                 std::replace(environment.begin(), environment.end(), std::string("SDL_AUDIODRIVER=pulseaudio"),
                              std::string("SDL_AUDIODRIVER=pulse"));
             }
-            r.child = std::make_unique<Child>(arguments, environment, folder, "window" + std::to_string(running.size()));
+            r.child = std::make_unique<Process>(arguments, "", environment);
             running.push_back(std::move(r));
         }
         for (Running& r : running) {
-            const Finished done = r.child->wait();
+            const ProcessResult done = r.child->wait();
             check(done, r.kind == 2 ? "DOSBox" : "the window");
-            peak[r.kind].push_back(done.peak_mb);
+            peak[r.kind].push_back(done.peak_megabytes);
             if (r.kind == 2) {
-                cpu[2].push_back(100.0 * done.cpu / done.wall);
+                cpu[2].push_back(100.0 * done.cpu_seconds / done.wall_seconds);
                 continue;
             }
             const std::optional<Stats> stats = parse_stats(done.err);
@@ -434,8 +343,8 @@ double start_to_first_frame(const Settings& settings, const fs::path& folder, co
     host_test::Xvfb display;
     std::vector<double> times;
     for (int run = 0; run < std::max(settings.runs, 5); ++run) {
-        const Finished done = run_to_end({settings.program, "--frames", "1", "--stats"}, folder, "first",
-                                         window_environment(display, sound, folder));
+        const ProcessResult done =
+            run_to_end({settings.program, "--frames", "1", "--stats"}, window_environment(display, sound, folder));
         check(done, "the first frame");
         const std::optional<Stats> stats = parse_stats(done.err);
         if (!stats || !stats->first_frame_ms) throw std::runtime_error("no first frame in: " + done.err);
@@ -519,13 +428,13 @@ struct SceneFigures {
 // The scene's frames, each at the least time of the runs, every run a process of its own (the
 // demo's globals start afresh): each run gives the same frames, so the least is what the frame
 // costs without the host's other work that lands on one run or another.
-std::vector<scene_run::TimedFrame> least_of_runs(int scene, int runs, const fs::path& folder, const std::string& self) {
+std::vector<scene_run::TimedFrame> least_of_runs(int scene, int runs, const std::string& self) {
     std::vector<scene_run::TimedFrame> least;
     for (int run = 0; run < runs; ++run) {
-        const std::string name = "scene" + std::to_string(scene);
-        check(run_to_end({self, "--time-scene", std::to_string(scene)}, folder, name), "scene " + std::to_string(scene));
+        const ProcessResult done = run_to_end({self, "--time-scene", std::to_string(scene)});
+        check(done, "scene " + std::to_string(scene));
         std::vector<scene_run::TimedFrame> frames;
-        std::istringstream lines(host_test::read_file(folder / (name + ".out")));
+        std::istringstream lines(done.out);
         scene_run::TimedFrame frame;
         while (lines >> frame.number >> frame.call >> frame.us) frames.push_back(frame);
         if (least.empty()) least = frames;
@@ -544,7 +453,7 @@ int time_scene_frames(uint16_t scene) {
 std::vector<SceneFigures> measure_scenes(const Settings& settings, const fs::path& folder, const std::string& self) {
     std::vector<SceneFigures> scenes(kScenes);
     for (int scene = 0; scene < kScenes; ++scene) {
-        const std::vector<scene_run::TimedFrame> frames = least_of_runs(scene, settings.runs, folder, self);
+        const std::vector<scene_run::TimedFrame> frames = least_of_runs(scene, settings.runs, self);
         if (frames.empty()) throw std::runtime_error("scene " + std::to_string(scene) + " showed no frame");
         SceneFigures& figures = scenes[static_cast<size_t>(scene)];
         figures.costliest = *std::max_element(frames.begin(), frames.end(), [](const auto& a, const auto& b) { return a.us < b.us; });
@@ -555,14 +464,14 @@ std::vector<SceneFigures> measure_scenes(const Settings& settings, const fs::pat
     }
     if (!settings.profile || !on_path("valgrind") || !on_path("callgrind_annotate")) return scenes;
     // One profile a scene, all at once; each runs uninstrumented up to its frame.
-    std::vector<std::unique_ptr<Child>> profiles;
+    std::vector<std::unique_ptr<Process>> profiles;
     for (int scene = 0; scene < kScenes; ++scene) {
         const std::string out = (folder / ("scene" + std::to_string(scene) + ".callgrind")).string();
-        profiles.push_back(std::make_unique<Child>(
+        profiles.push_back(std::make_unique<Process>(
             std::vector<std::string>{"valgrind", "--tool=callgrind", "--instr-atstart=no", "--separate-callers=40",
                                      "--callgrind-out-file=" + out, self, "--profile", std::to_string(scene),
                                      std::to_string(scenes[static_cast<size_t>(scene)].costliest.number)},
-            std::vector<std::string>{}, folder, "profile" + std::to_string(scene)));
+            ""));
     }
     for (int scene = 0; scene < kScenes; ++scene) {
         check(profiles[static_cast<size_t>(scene)]->wait(), "the profile of scene " + std::to_string(scene));
@@ -696,7 +605,8 @@ int main(int argc, char** argv) {
         if (chdir(ZOBRAVINE_DATA_DIR) != 0) throw std::runtime_error("no data set at " ZOBRAVINE_DATA_DIR);
         if (profiling) return profile_frame(uint16_t(std::stoi(argv[2])), std::stoull(argv[3]));
         if (timing) return time_scene_frames(uint16_t(std::stoi(argv[2])));
-        Folder folder;
+        // Where the runs leave their files (the sound server's, DOSBox's, the profiles), removed at the end.
+        TestFolder folder;
         const std::string self = fs::read_symlink("/proc/self/exe").string();
 
         std::optional<SoundServer> sound;
@@ -712,9 +622,9 @@ int main(int argc, char** argv) {
         }
         std::fputs("bench: the whole loop headless\n", stderr);
         std::vector<std::pair<std::string, HeadlessFigures>> headless;
-        headless.emplace_back("no card", headless_loop(settings, {"--no-adlib"}, folder.path()));
-        headless.emplace_back("Nuked", headless_loop(settings, {}, folder.path()));
-        headless.emplace_back("Woody", headless_loop(settings, {"--opl", "woody"}, folder.path()));
+        headless.emplace_back("no card", headless_loop(settings, {"--no-adlib"}));
+        headless.emplace_back("Nuked", headless_loop(settings, {}));
+        headless.emplace_back("Woody", headless_loop(settings, {"--opl", "woody"}));
         std::fputs("bench: the Nuked core alone\n", stderr);
         const CardWrites recorded = record_card_writes();
         std::vector<double> alone;

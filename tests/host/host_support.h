@@ -6,6 +6,7 @@
 #include <png.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,10 +50,15 @@ struct ProcessResult {
     int status = -1;  // exit status; -1 when killed by a signal
     std::string out;
     std::string err;
+    // The kernel's accounting of the process at its end.
+    double wall_seconds = 0;
+    double cpu_seconds = 0;      // user and system, every thread
+    double peak_megabytes = 0;   // the most it was resident at once
 };
 
 // `arguments` running with `cwd` as its directory and `extra_environment` ("NAME=value") added,
-// its standard input from /dev/null, its output collected.
+// its standard input from /dev/null, its output collected; a program without a folder in its
+// name is looked for on PATH.
 class Process {
 public:
     Process(const std::vector<std::string>& arguments, const std::string& cwd = "",
@@ -80,7 +86,8 @@ public:
         argv.push_back(nullptr);
         for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
         envp.push_back(nullptr);
-        const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+        started_ = std::chrono::steady_clock::now();
+        const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (error != 0) throw std::runtime_error("cannot run " + arguments[0]);
     }
@@ -99,16 +106,17 @@ public:
     // Waits for the end; the exit status is -1 when a signal killed it.
     ProcessResult wait() {
         int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path_), read_file(err_path_)};
+        rusage usage{};
+        wait4(pid_, &status, 0, &usage);
+        return ended(status, usage);
     }
     // As wait(), but a process still running after `limit` is killed (status -1, and its
     // standard error says so).
     ProcessResult wait_at_most(std::chrono::milliseconds limit) {
         const auto give_up = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
+        rusage usage{};
+        while (wait4(pid_, &status, WNOHANG, &usage) == 0) {
             if (std::chrono::steady_clock::now() > give_up) {
                 kill(pid_, SIGKILL);
                 waitpid(pid_, nullptr, 0);
@@ -117,15 +125,25 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        pid_ = -1;
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path_), read_file(err_path_)};
+        return ended(status, usage);
     }
 
 private:
+    ProcessResult ended(int status, const rusage& usage) {
+        pid_ = -1;
+        ProcessResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path_), read_file(err_path_)};
+        result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+        result.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        result.peak_megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        return result;
+    }
+
     TestFolder capture_;
     const std::string out_path_ = capture_ / "out";
     const std::string err_path_ = capture_ / "err";
     pid_t pid_ = -1;
+    std::chrono::steady_clock::time_point started_;
 };
 
 // Runs `arguments` to its end (see Process).

@@ -22,7 +22,7 @@ Palette palette_of(int entries) {
     return p;
 }
 
-std::string written(const Canvas& picture, const Palette& palette, const BmpLayout& layout, const std::string& name) {
+std::string written(const Canvas& picture, const Palette& palette, const BmpLayout& layout) {
     const TestFolder scratch;
     const auto file = scratch / "out.bmp";
     write_bmp(file, picture, palette, layout);
@@ -37,7 +37,7 @@ TEST(BmpWriter, WritesTheFieldsAtTheOffsetsTheLoadersRead) {
     picture.set(7, 2, 3);  // bottom-right
     Palette palette = palette_of(4);
     palette.entries[3] = {63, 32, 1};
-    const std::string bytes = written(picture, palette, BmpLayout::sprite_sheet(), "fields");
+    const std::string bytes = written(picture, palette, BmpLayout::sprite_sheet());
     ASSERT_EQ(bytes.size(), 54u + 16 + 24);
     EXPECT_EQ(bytes.substr(0, 2), "BM");
     EXPECT_EQ(le(bytes, 2, 4), bytes.size());
@@ -60,7 +60,7 @@ TEST(BmpWriter, WritesTheFieldsAtTheOffsetsTheLoadersRead) {
 }
 
 TEST(BmpWriter, RawPicturesKeepTheirPixelsAt1078) {
-    const std::string bytes = written(Canvas(4, 2, 5), palette_of(16), BmpLayout::raw_picture(), "raw");
+    const std::string bytes = written(Canvas(4, 2, 5), palette_of(16), BmpLayout::raw_picture());
     EXPECT_EQ(le(bytes, 10, 4), 1078u);
     EXPECT_EQ(le(bytes, 46, 4), 16u);
     ASSERT_EQ(bytes.size(), 1078u + 8);

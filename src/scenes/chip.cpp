@@ -78,7 +78,6 @@ void load_chip() {
 }
 
 void run_chip() {
-    const uint16_t t = scene_timer;
     sprite_update_background(kLargeSlot);
     sprite_update_background(kSmallSlot);
     sprite_draw(kLargeSlot);
@@ -97,8 +96,7 @@ void run_chip() {
     scene_var1 = next_wave_position(scene_var1);
     scene_var2 = next_wave_position(scene_var2);
     present_frame();
-    if (t < kOpenLimit) window_open_step();
-    if (t > kCloseLimit) window_close_step();
+    window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
     music_step();
 }

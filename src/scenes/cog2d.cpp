@@ -69,8 +69,7 @@ void load_cog2d() {
 void run_cog2d() {
     cycle_palette_cog2d();
     present_frame();
-    if (scene_timer < kOpenLimit) window_open_step();
-    if (scene_timer > kCloseLimit) window_close_step();
+    window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
     music_step();
 }

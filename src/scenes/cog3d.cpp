@@ -60,8 +60,7 @@ void run_cog3d() {
     draw_cog3d_frame(scene_var1);
     cycle_palette_cog3d();
     present_frame();
-    if (scene_timer < kOpenLimit) window_open_step();
-    if (scene_timer > kCloseLimit) window_close_step();
+    window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
     scene_var1 = static_cast<uint16_t>(scene_var1 + kCogFrameBytes);
     if (scene_var1 == kCogRowsBytes) scene_var1 = 0;

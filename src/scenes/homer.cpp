@@ -78,8 +78,7 @@ void run_homer() {
     high.y = static_cast<uint16_t>(bob + kHighCloudY);
     low.y = static_cast<uint16_t>(bob + kLowCloudY);
     present_frame();
-    if (scene_timer < kOpenLimit) window_open_step();
-    if (scene_timer > kCloseLimit) window_close_step();
+    window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
     ++scene_var1;
     ++scene_var2;

@@ -84,8 +84,7 @@ void run_lisa() {
     // pixels of that frame share their byte with the incoming column and show it for one frame.
     scroll_map_columns_wrapped(kColumnTopRow);
     present_frame();
-    if (scene_timer < kOpenLimit) window_open_step();
-    if (scene_timer > kCloseLimit) window_close_step();
+    window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
     scroll_x = static_cast<uint16_t>(scroll_x + kScrollStep);
     music_step();

@@ -75,7 +75,6 @@ void load_parallax() {
 }
 
 void run_parallax() {
-    const uint16_t t = scene_timer;
     // The copy lands on a byte, so the rocket sways in steps of 4 pixels on the page.
     const uint16_t x = static_cast<uint16_t>(wave_table[scene_var1] + scroll_x + kRocketLeft);
     draw_wide_block(x, kRocketLine, rocket_frame_offsets[scene_var3]);
@@ -89,8 +88,7 @@ void run_parallax() {
     }
     if (scene_var3 == kRocketSequenceLength) scene_var3 = 0;
     present_frame();
-    if (t < kOpenLimit) window_open_step();
-    if (t > kCloseLimit) window_close_step();
+    window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
     music_step();
 }

@@ -56,8 +56,7 @@ void load_persp() {
 void run_persp() {
     cycle_palette_persp();
     present_frame();
-    if (scene_timer < kOpenLimit) window_open_step();
-    if (scene_timer > kCloseLimit) window_close_step();
+    window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
     music_step();
 }

@@ -42,7 +42,6 @@ void load_plasma() {
 void run_plasma() {
     cycle_palette_plasma();
     present_frame();
-    if (scene_timer < kOpenLimit) window_open_step();
-    if (scene_timer > kCloseLimit) window_close_step();
+    window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
 }

@@ -201,8 +201,7 @@ void run_rotozoom() {
     }
     ++scene_var3;
     present_frame();
-    if (scene_timer < kOpenLimit) window_open_step();
-    if (scene_timer > kCloseLimit) window_close_step();
+    window_steps(kOpenLimit, kCloseLimit);
     if (scene_var2 == kRotozoomPhases * kRotozoomRecordBytes) scene_var2 = 0;
     const uint16_t point = scene_var1 & (kPathPoints - 1);
     // Only the low bytes of the path count: the start texel wraps round the texture.

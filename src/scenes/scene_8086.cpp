@@ -191,7 +191,6 @@ void run_8086() {
     if (scene_phase == kPath) follow_path();
     if (scene_phase == kReturn) return_to_top();
     present_frame();
-    if (scene_timer < kOpenLimit) window_open_step();
-    if (scene_timer > kCloseLimit) window_close_step();
+    window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
 }

@@ -100,7 +100,6 @@ void load_tower() {
 }
 
 void run_tower() {
-    const uint16_t t = scene_timer;
     sprite_update_background(kSecondBat);
     sprite_draw(kFirstBat);
     sprite_draw(kSecondBat);
@@ -110,7 +109,6 @@ void run_tower() {
     if (scene_var2 == kWavePeriod) scene_var2 = 0;
     if (++scene_var1 == kWavePeriod) scene_var1 = 0;
     present_frame();
-    if (t < kOpenLimit) window_open_step();
-    if (t > kCloseLimit) window_close_step();
+    window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
 }

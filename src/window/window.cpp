@@ -71,6 +71,11 @@ void window_close_step() {
     apply_window_line();
 }
 
+void window_steps(uint16_t open_until, uint16_t close_after) {
+    if (scene_timer < open_until) window_open_step();
+    if (scene_timer > close_after) window_close_step();
+}
+
 void load_window() {
     set_split_line(0);
     window_line = kNoWindow;

@@ -6,7 +6,6 @@
 
 #include <time.h>
 
-#include <cstring>
 
 #include "display/display.h"
 #include "lifecycle/lifecycle.h"
@@ -17,6 +16,7 @@
 #include "scenes/path.h"
 #include "scenes/rotozoom.h"
 #include "state/state.h"
+#include "support/demo_setup.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
 
@@ -39,19 +39,8 @@ public:
 
     void run(const std::function<void()>& scene) {
         machine.run([&] {
-            adlib_detect();
-            start_up();
-            load_window();
-            std::memset(palette, 0, sizeof palette);
-            load_font("maps/0_font.bmp");
-            set_text_colours();
-            music_load("music/atwist.imf");
-            music_hook();
-            window_line = 0;
-            apply_window_line();
-            scroll_x = 0;
-            scroll_y = -240;
-            present_frame();
+            power_on_to_intro();
+            close_window_as_the_intro_does();
             scene();
             return 0;
         });

@@ -28,6 +28,7 @@
 #include "sprites/sprites.h"
 #include "state/state.h"
 #include "support/bmp_fixture.h"
+#include "support/demo_setup.h"
 #include "support/machine_test.h"
 #include "support/test_folder.h"
 #include "tiles/tiles.h"
@@ -221,28 +222,6 @@ protected:
         music_pos = music_wait = 0;
         music_playable = false;
         tile_sheet_buffer = sprite_slots = music_buffer = FarPtr{};
-    }
-
-    // What the entry point does before the intro: the card test, mode X, the buffers, the
-    // window picture, a cleared palette, the font and the text colours.
-    static void power_on_to_intro() {
-        adlib_detect();
-        start_up();
-        load_window();
-        std::memset(palette, 0, sizeof palette);
-        load_font("maps/0_font.bmp");
-        set_text_colours();
-    }
-
-    // The window over the screen and the song on the timer interrupt, as the intro leaves them.
-    static void close_window_as_the_intro_does() {
-        music_load("music/atwist.imf");
-        music_hook();
-        window_line = 0;
-        apply_window_line();
-        scroll_x = 0;
-        scroll_y = -240;
-        present_frame();
     }
 
     // Runs `program` on the machine; a failure in it (a data file error) fails the test.

@@ -8,6 +8,7 @@
 
 #include "pc/bios.h"
 #include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace {
 

@@ -7,10 +7,15 @@ target_include_directories(zobravine_test_program PRIVATE ${CMAKE_CURRENT_LIST_D
 set_target_properties(zobravine_test_program PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 add_dependencies(zobravine_test_program data)
 
-# The window tests close the window as its close button does.
-find_package(X11 REQUIRED)
-add_executable(zobravine_close_window ${CMAKE_CURRENT_LIST_DIR}/close_window_main.cpp)
-target_link_libraries(zobravine_close_window PRIVATE X11::X11)
+# The window tests close the window as its close button does: through the X server's window
+# manager protocol, or on Windows by the window message the close button sends.
+if(WIN32)
+  add_executable(zobravine_close_window ${CMAKE_CURRENT_LIST_DIR}/close_window_windows.cpp)
+else()
+  find_package(X11 REQUIRED)
+  add_executable(zobravine_close_window ${CMAKE_CURRENT_LIST_DIR}/close_window_main.cpp)
+  target_link_libraries(zobravine_close_window PRIVATE X11::X11)
+endif()
 
 file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 foreach(test_source IN LISTS host_tests)

@@ -32,4 +32,20 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 add_compile_definitions(_USE_MATH_DEFINES)
 
 # Headers GCC has on Linux and mingw-w64 lacks, as they read without the feature.
-include_directories(SYSTEM ${CMAKE_CURRENT_LIST_DIR}/windows-include)
+include_directories(SYSTEM ${CMAKE_CURRENT_LIST_DIR}/include)
+
+# build-windows/zobravine-VERSION-win64.zip (target windows-zip): the program, the DLLs it
+# loads, the data set beside it, a README and the licences of what is bundled.
+function(zobravine_windows_zip)
+  set(folder zobravine-${PROJECT_VERSION}-win64)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/windows/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY)
+  add_custom_target(windows-zip
+    COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:zobravine> -DDATA=${CMAKE_BINARY_DIR}/data
+      "-DDLL_DIRS=${ZOBRAVINE_DLL_DIRS}" -DLICENCES=${ZOBRAVINE_WINDOWS_PREFIX}/licences
+      -DREADME=${CMAKE_BINARY_DIR}/README.txt -DOBJDUMP=${CMAKE_OBJDUMP} -DFOLDER=${folder}
+      -DZIP=${CMAKE_BINARY_DIR}/${folder}.zip -P ${CMAKE_SOURCE_DIR}/cmake/windows/zip.cmake
+    DEPENDS zobravine data
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    VERBATIM)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zobravine_windows_zip)

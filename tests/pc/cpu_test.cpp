@@ -296,6 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadBlock{"InvalidOpcode", {0xFF, 0xFF, 0xCB}, 0, "invalid opcode"},
                       BadBlock{"ReadOutsideMemory", {0xA0, 0x00, 0x00, 0xCB}, 0xF000, "read outside memory at F0000"},
                       BadBlock{"WriteOutsideMemory", {0xA2, 0x10, 0x00, 0xCB}, 0xB000, "write outside memory at B0010"},
+                      // An 8086 would wrap to offset 0 of the segment; the engine faults as a 286 and later do.
+                      BadBlock{"WordAtTheEndOfASegment", {0xA3, 0xFF, 0xFF, 0xCB}, 0x1000,  // MOV [FFFF],AX
+                               "word access past the end of a segment"},
                       BadBlock{"JumpIntoVideoMemory",
                                {0xEA, 0x00, 0x00, 0x00, 0xA0},  // JMP FAR A000:0000
                                0, "code fetch outside conventional memory at A0000"},

@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadBlock{"ReadOutsideMemory", {0xA0, 0x00, 0x00, 0xCB}, 0xF000, "read outside memory at F0000"},
                       BadBlock{"WriteOutsideMemory", {0xA2, 0x10, 0x00, 0xCB}, 0xB000, "write outside memory at B0010"},
                       // An 8086 would wrap to offset 0 of the segment; the engine faults as a 286 and later do.
-                      BadBlock{"WordAtTheEndOfASegment", {0xA3, 0xFF, 0xFF, 0xCB}, 0x1000,  // MOV [FFFF],AX
+                      BadBlock{"WordAtTheEndOfASegment", {0xA3, 0xFF, 0xFF, 0xCB}, 0x8100,  // MOV [FFFF],AX, above the heap
                                "word access past the end of a segment"},
                       BadBlock{"JumpIntoVideoMemory",
                                {0xEA, 0x00, 0x00, 0x00, 0xA0},  // JMP FAR A000:0000

@@ -1,20 +1,38 @@
 # cmake -P zip.cmake: packs the Windows program into a zip a user unpacks and plays. Given
 # EXECUTABLE, DATA (the data set's folder), DLL_DIRS, LICENCES (one folder a library), README,
 # OBJDUMP, FOLDER (the zip's top folder) and ZIP (the file written).
+cmake_minimum_required(VERSION 3.25)
 set(staging ${CMAKE_CURRENT_BINARY_DIR}/${FOLDER})
 file(REMOVE_RECURSE ${staging})
 file(MAKE_DIRECTORY ${staging})
 
-# The DLLs the program loads, found as Windows would, beside it or in the library and compiler
-# folders; the system's own (kernel32, msvcrt, user32, ...) are the ones found nowhere here.
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
-set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND ${OBJDUMP})
-file(GET_RUNTIME_DEPENDENCIES
-  EXECUTABLES ${EXECUTABLE}
-  DIRECTORIES ${DLL_DIRS}
-  RESOLVED_DEPENDENCIES_VAR dlls
-  UNRESOLVED_DEPENDENCIES_VAR system_dlls)
+# The DLLs the program loads, and the DLLs those load, found as Windows would, in the library and
+# compiler folders, by name whatever its case; the system's own (kernel32, msvcrt, user32, ...)
+# are the ones found in none of them.
+set(available)
+foreach(folder IN LISTS DLL_DIRS)
+  file(GLOB folder_dlls ${folder}/*.dll)
+  list(APPEND available ${folder_dlls})
+endforeach()
+set(dlls)
+set(pending ${EXECUTABLE})
+while(pending)
+  list(POP_FRONT pending binary)
+  execute_process(COMMAND ${OBJDUMP} -p ${binary} OUTPUT_VARIABLE headers COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "DLL Name: [^\r\n]+" imports "${headers}")
+  foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" name "${import}")
+    string(TOLOWER "${name}" name)
+    foreach(candidate IN LISTS available)
+      get_filename_component(candidate_name ${candidate} NAME)
+      string(TOLOWER "${candidate_name}" candidate_name)
+      if(candidate_name STREQUAL name AND NOT candidate IN_LIST dlls)
+        list(APPEND dlls ${candidate})
+        list(APPEND pending ${candidate})
+      endif()
+    endforeach()
+  endforeach()
+endwhile()
 file(COPY ${EXECUTABLE} ${dlls} DESTINATION ${staging})
 
 # The data set in data\, where the program looks when the folder it starts in has no maps\.
@@ -30,5 +48,10 @@ file(WRITE ${staging}/README.txt "${readme}")
 file(REMOVE ${ZIP})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip ${FOLDER}
   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} COMMAND_ERROR_IS_FATAL ANY)
-list(JOIN dlls ", " dll_list)
+set(dll_names)
+foreach(dll IN LISTS dlls)
+  get_filename_component(dll_name ${dll} NAME)
+  list(APPEND dll_names ${dll_name})
+endforeach()
+list(JOIN dll_names ", " dll_list)
 message(STATUS "${ZIP}: zobravine.exe with ${dll_list}")

@@ -49,3 +49,6 @@ function(zobravine_windows_zip)
     VERBATIM)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zobravine_windows_zip)
+
+# The host's Windows system layer (src/host/system/system_windows.cpp).
+set(ZOBRAVINE_HOST_SYSTEM windows)

@@ -20,6 +20,9 @@ endif()
 file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
 foreach(test_source IN LISTS host_tests)
   get_filename_component(test_name ${test_source} NAME_WE)
+  if(NOT TARGET host_${test_name})
+    continue()  # not built for this system
+  endif()
   target_compile_definitions(host_${test_name} PRIVATE
     ZOBRAVINE_TEST_PROGRAM="$<TARGET_FILE:zobravine_test_program>"
     ZOBRAVINE_CLOSE_WINDOW="$<TARGET_FILE:zobravine_close_window>")

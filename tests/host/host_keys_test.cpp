@@ -115,8 +115,8 @@ TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
                                           "--screenshot", frame + ":" + (dir / "h.png").string()};
         if (inspector) headless.push_back("--inspector");
         ASSERT_EQ(run_process(headless).status, 0);
-        EXPECT_TRUE(host_test::read_file(saved) == host_test::read_file(dir / "h.png"));
-        EXPECT_EQ(host_test::read_png(saved).width, inspector ? 2240 : 640);
+        EXPECT_TRUE(host_test::read_file(saved.string()) == host_test::read_file(dir / "h.png"));
+        EXPECT_EQ(host_test::read_png(saved.string()).width, inspector ? 2240 : 640);
     }
 }
 

@@ -18,6 +18,13 @@
 
 namespace host {
 
+// ---- Starting
+
+// Readies the process before anything is written: on Windows the standard streams write text
+// as it is (a line feed stays one byte, as on Linux), and a console Windows opened for this
+// program alone (it was double-clicked) is closed, so that only the window shows.
+void prepare_process();
+
 // ---- Stopping
 
 // Ctrl+C (SIGINT), SIGTERM and a closed terminal (SIGHUP) end a run as the window's close button

@@ -71,6 +71,11 @@ std::string whole_memory_file(int descriptor) {
 
 }  // namespace
 
+// ---- Starting
+
+// A POSIX process's streams and terminal are as the program wants them.
+void prepare_process() {}
+
 // ---- Stopping
 
 void catch_stop_signals() {

@@ -11,12 +11,13 @@
 // PSAPI 2: the process counters from kernel32 itself, with no psapi.dll.
 #define PSAPI_VERSION 2
 #include <psapi.h>
+#include <fcntl.h>
+#include <io.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cwctype>
-#include <mutex>
 #include <thread>
 
 namespace host {
@@ -196,12 +197,15 @@ bool is_file(const std::filesystem::path& path) {
 // the current folder, as CreateProcess itself would), with ".exe" added when it has no ending.
 std::filesystem::path find_program(const std::string& name) {
     std::filesystem::path program(name);
+    // The program as a whole path with its drive: Wine takes a name that starts with '/' for a
+    // Unix program's.
     auto with_ending = [](const std::filesystem::path& candidate) {
-        if (is_file(candidate)) return candidate;
+        std::error_code error;
+        if (is_file(candidate)) return std::filesystem::absolute(candidate, error);
         if (!candidate.has_extension()) {
             std::filesystem::path exe = candidate;
             exe += ".exe";
-            if (is_file(exe)) return exe;
+            if (is_file(exe)) return std::filesystem::absolute(exe, error);
         }
         return std::filesystem::path();
     };
@@ -273,11 +277,12 @@ HANDLE null_device(bool for_writing) {
     return handle;
 }
 
-// A pipe whose one end the program inherits; the other end is ours alone.
-void make_pipe(HANDLE& read_end, HANDLE& write_end, bool program_reads) {
+// A pipe for the program's standard input: it inherits the end it reads; the end it is written
+// through is ours alone.
+void make_input_pipe(HANDLE& read_end, HANDLE& write_end) {
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     if (!CreatePipe(&read_end, &write_end, &inherited, 0)) fail("cannot make a pipe");
-    SetHandleInformation(program_reads ? write_end : read_end, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(write_end, HANDLE_FLAG_INHERIT, 0);
 }
 
 void close_handle(HANDLE& handle) {
@@ -285,42 +290,76 @@ void close_handle(HANDLE& handle) {
     handle = nullptr;
 }
 
-// What a program writes to a captured stream: a pipe, read to its end by a thread of its own,
-// so that the program never waits on a full pipe and what it wrote can be read at any time.
+// What a program writes to a captured stream: a temporary file it writes through a handle of its
+// own, read here through another at any time, whole. (Not a pipe: a program may leave behind
+// others that hold its end, as Wine's own helpers do, and a pipe would never end.) The file goes
+// when the last handle to it closes.
 class Capture {
 public:
-    explicit Capture(HANDLE read_end) : read_end_(read_end), reader_([this] { read(); }) {}
+    Capture() {
+        wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+        if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"zob", 0, name) == 0) {
+            fail("cannot keep what a program writes");
+        }
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        writer_ = CreateFileW(name, GENERIC_WRITE, kShared, &inherited, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (writer_ == INVALID_HANDLE_VALUE) fail("cannot keep what a program writes");
+        reader_ = CreateFileW(name, GENERIC_READ, kShared, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (reader_ == INVALID_HANDLE_VALUE) {
+            CloseHandle(writer_);
+            fail("cannot keep what a program writes");
+        }
+    }
     ~Capture() {
-        if (reader_.joinable()) reader_.join();
-        CloseHandle(read_end_);
+        close_handle(writer_);
+        close_handle(reader_);
     }
-    // All it wrote, once every writer of the pipe has gone.
-    std::string finish() {
-        if (reader_.joinable()) reader_.join();
-        return text();
-    }
-    std::string text() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return text_;
-    }
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
 
-private:
-    void read() {
+    // The handle the program inherits; ours is closed once it has it.
+    HANDLE writer() const { return writer_; }
+    void given() { close_handle(writer_); }
+
+    std::string text() const {
+        std::string text;
         char block[4096];
-        DWORD got = 0;
-        while (ReadFile(read_end_, block, sizeof block, &got, nullptr) && got > 0) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            text_.append(block, got);
+        for (;;) {
+            OVERLAPPED place{};
+            place.Offset = static_cast<DWORD>(text.size());
+            place.OffsetHigh = static_cast<DWORD>(uint64_t(text.size()) >> 32);
+            DWORD got = 0;
+            if (!ReadFile(reader_, block, sizeof block, &got, &place) || got == 0) return text;
+            text.append(block, got);
         }
     }
 
-    HANDLE read_end_;
-    mutable std::mutex mutex_;
-    std::string text_;
-    std::thread reader_;
+private:
+    HANDLE writer_ = nullptr;
+    HANDLE reader_ = nullptr;
 };
 
 }  // namespace
+
+// ---- Starting
+
+void prepare_process() {
+    // The C runtime's text mode would write CR LF for every line feed: the console shows LF as
+    // a new line by itself, and pipes and files then get the same bytes as on Linux.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // A console program started from Explorer gets a console of its own, which only it uses;
+    // started from a command prompt, it shares the prompt's. (Wine's console on a Unix terminal
+    // has no window, and stays.)
+    DWORD users[2];
+    const HWND console = GetConsoleWindow();
+    if (console != nullptr && GetConsoleProcessList(users, 2) == 1) {
+        ShowWindow(console, SW_HIDE);
+        FreeConsole();
+    }
+}
 
 // ---- Stopping
 
@@ -367,7 +406,6 @@ struct Process::Handles {
     bool killed = false;
     HANDLE input = nullptr;  // our end of its standard input
     std::unique_ptr<Capture> output, error;
-    std::string output_text, error_text;  // what they held, once it has ended
     std::optional<ProcessEnd> end;
 
     ~Handles() {
@@ -390,10 +428,6 @@ struct Process::Handles {
         }
         result.cpu_seconds = cpu_seconds_of(process);
         result.peak_megabytes = peak_megabytes_of(process);
-        if (output) output_text = output->finish();
-        if (error) error_text = error->finish();
-        output.reset();
-        error.reset();
         end = result;
         return result;
     }
@@ -408,24 +442,25 @@ Process::Process(const ProcessSetup& setup) : handles_(std::make_unique<Handles>
     }
 
     // The ends the program inherits, closed here once it has them.
+    // (A captured stream's handle is the capture's to close.)
     struct Given {
+        Handles& handles;
         HANDLE input = nullptr, output = nullptr, error = nullptr;
         ~Given() {
             close_handle(input);
-            close_handle(output);
-            close_handle(error);
+            if (handles.output) handles.output->given(); else close_handle(output);
+            if (handles.error) handles.error->given(); else close_handle(error);
         }
-    } given;
+    } given{handles};
     if (setup.input == Stream::Pipe) {
-        make_pipe(given.input, handles.input, true);
+        make_input_pipe(given.input, handles.input);
     } else {
         given.input = null_device(false);
     }
     auto give = [&](Stream stream, HANDLE& end, std::unique_ptr<Capture>& capture) {
         if (stream == Stream::Capture) {
-            HANDLE read_end = nullptr;
-            make_pipe(read_end, end, false);
-            capture = std::make_unique<Capture>(read_end);
+            capture = std::make_unique<Capture>();
+            end = capture->writer();
         } else {
             end = null_device(true);
         }
@@ -467,12 +502,7 @@ Process::Process(const ProcessSetup& setup) : handles_(std::make_unique<Handles>
                                    directory.empty() ? nullptr : directory.c_str(), &startup.StartupInfo, &started);
     const std::error_code error = ok ? std::error_code() : last_error();
     DeleteProcThreadAttributeList(attributes);
-    if (!ok) {
-        // The captures' readers end once their pipes' write ends (in `given`) are closed.
-        close_handle(given.output);
-        close_handle(given.error);
-        throw std::system_error(error, "cannot run " + setup.arguments[0]);
-    }
+    if (!ok) throw std::system_error(error, "cannot run " + setup.arguments[0]);
     CloseHandle(started.hThread);
     handles.process = started.hProcess;
     handles.id = started.dwProcessId;
@@ -495,8 +525,8 @@ bool Process::write_input(const void* bytes, size_t size) {
 
 void Process::close_input() { close_handle(handles_->input); }
 
-std::string Process::captured_output() const { return handles_->output ? handles_->output->text() : handles_->output_text; }
-std::string Process::captured_error() const { return handles_->error ? handles_->error->text() : handles_->error_text; }
+std::string Process::captured_output() const { return handles_->output ? handles_->output->text() : std::string(); }
+std::string Process::captured_error() const { return handles_->error ? handles_->error->text() : std::string(); }
 
 void Process::signal(int number) {
     if (handles_->end) return;

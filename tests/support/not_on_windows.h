@@ -1,7 +1,7 @@
-// Tests whose oracle or tool is a Linux program (ImageMagick, Tiled, a POSIX shell, ffmpeg,
-// xdotool):
-// Debian builds none of them for Windows, and a Windows program under Wine can start a Linux one
-// but never sees it end. The data set they read is Linux's byte for byte, which scripts/windows
+// Tests that cannot mean anything on Windows, skipped there with the reason. Most have a Linux
+// program as their oracle or tool (ImageMagick, Tiled, a POSIX shell, ffmpeg, xdotool): Debian
+// builds none of them for Windows, and a Windows program under Wine can start a Linux one but
+// never sees it end. The data set they read is Linux's byte for byte, which scripts/windows
 // checks, so what they prove on Linux holds for it.
 #pragma once
 

@@ -20,6 +20,8 @@
 #include <cwctype>
 #include <thread>
 
+#include "host/system/write_fully.h"
+
 namespace host {
 
 namespace {
@@ -124,24 +126,8 @@ BOOL WINAPI note(DWORD event) {
     return TRUE;
 }
 
-// Writes all `size` bytes through `write_some(at, left, done)`, which returns what it wrote or
-// -1 with the thread's last error set; a call that writes nothing is a full disk.
-template <typename WriteSome>
-std::error_code write_fully(const void* bytes, size_t size, size_t* written, WriteSome write_some) {
-    const auto* at = static_cast<const uint8_t*>(bytes);
-    size_t done = 0;
-    std::error_code error;
-    while (done < size) {
-        const long long wrote = write_some(at + done, size - done, done);
-        if (wrote <= 0) {
-            error = wrote == 0 ? std::make_error_code(std::errc::no_space_on_device) : last_error();
-            break;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    if (written != nullptr) *written = done;
-    return error;
-}
+// Why a write call failed (Windows' calls are never cut short by a signal).
+std::optional<std::error_code> write_failure() { return last_error(); }
 
 // One WriteFile of at most a gigabyte (a DWORD counts the bytes), at `offset`, or at the end
 // of what is written so far when there is none.
@@ -519,8 +505,10 @@ Process::~Process() {
 bool Process::write_input(const void* bytes, size_t size) {
     const HANDLE input = handles_->input;
     if (input == nullptr) return false;
-    return !write_fully(bytes, size, nullptr,
-                        [&](const uint8_t* at, size_t left, size_t) { return write_once(input, at, left, std::nullopt); });
+    return !write_fully(
+        bytes, size, nullptr,
+        [&](const uint8_t* at, size_t left, size_t) { return write_once(input, at, left, std::nullopt); },
+        write_failure);
 }
 
 void Process::close_input() { close_handle(handles_->input); }
@@ -595,9 +583,10 @@ std::error_code File::write(const void* bytes, size_t size, size_t* written) {
 
 std::error_code File::write_at(uint64_t offset, const void* bytes, size_t size, size_t* written) {
     const HANDLE handle = handle_->handle;
-    return write_fully(bytes, size, written, [&](const uint8_t* at, size_t left, size_t done) {
-        return write_once(handle, at, left, offset + done);
-    });
+    return write_fully(
+        bytes, size, written,
+        [&](const uint8_t* at, size_t left, size_t done) { return write_once(handle, at, left, offset + done); },
+        write_failure);
 }
 
 size_t File::read_at(uint64_t offset, void* bytes, size_t size) const {

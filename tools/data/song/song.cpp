@@ -354,17 +354,17 @@ public:
         score_.set_drum_pitch(0, 8, song::midi_note("A3"));
 
         intro();
-        section_a(false, 4);
+        section_a(false, 4, 2);
         section_b(true);
-        section_a(true, 3);
+        section_a(true, 3, 2);
         section_c(false);
         bridge(opening_steps);
         section_b(false);
-        section_a(true, 2, true);
+        section_a(true, 2, 0, 12);
         breakdown();
         section_c(true);
         rise();
-        section_a(true, 3, false, kLift);
+        section_a(true, 3, 0, 0, kLift);
         section_b(false, kLift);
         coda();
         turnaround(fade_steps);
@@ -409,14 +409,15 @@ private:
     }
 
     // The tune on the reed lead. The repeats answer the opening with the climbing phrase and
-    // add the sixteenth arpeggio at `arp_attenuation`; `lifted`, the answer rises an octave.
-    void section_a(bool answered, int arp_attenuation, bool lifted = false, int transpose = 0) {
+    // add the sixteenth arpeggio at `arp_attenuation`; the answer may rise `answer_lift`
+    // semitones above the rest, the whole section `transpose`.
+    void section_a(bool answered, int arp_attenuation, int drums, int answer_lift = 0, int transpose = 0) {
         const std::vector<Chord> changes = parse_changes(kChangesA, transpose);
         score_.set_instrument(tick_, kLead, kReedLead);
-        set_levels(tick_, 0, 0, arp_attenuation, 6, lifted ? 0 : 2);
+        set_levels(tick_, 0, 0, arp_attenuation, 6, drums);
         play(score_, kLead, tick_, parse_melody(join(kTuneA)), transpose);
         play(score_, kLead, bar_tick(8), parse_melody(answered ? join(kTuneAAnswer) : join(kTuneAOpening)),
-             transpose + (lifted ? 12 : 0));
+             transpose + answer_lift);
         play(score_, kLead, bar_tick(12), parse_melody(join(kTuneACadence)), transpose);
         play_pads(score_, tick_, changes, 8);
         if (answered) play_arpeggio(score_, tick_, changes, 1, 5);
@@ -471,7 +472,7 @@ private:
     // second half, and the fill leads into the minor theme's return.
     void breakdown() {
         const std::vector<Chord> changes = parse_changes(kChangesBreakdown);
-        set_levels(tick_, 0, 0, 0, 6, 1);
+        set_levels(tick_, 1, 0, 0, 6, 3);
         play(score_, kArp, tick_, parse_melody(join(kTuneBreakdown)));
         play_bass_phrases(changes, {kBassRiff, kBassRiff});
         const std::vector<Chord> second(changes.begin() + 8, changes.end());

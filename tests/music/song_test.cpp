@@ -1,7 +1,8 @@
 // The generated song, read as the player reads it and heard through the machine's card: it
 // fills what the player reads, its seam is harmless and on time, no tick writes more than a
 // card takes, it sets the chip up before it plays, ends every note within its pass, and every
-// voice of it is heard, unclipped, with no drop where the loop joins.
+// voice of it is heard, unclipped, with no drop where the loop joins and no phrase heavy below
+// the bass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,13 +145,36 @@ TEST(SongFileTest, SetsTheChipUpBeforeEveryVoiceSounds) {
 
 // ---- Heard through the machine.
 
-double rms_dbfs(const int16_t* samples, size_t count) {
+template <typename Sample>
+double rms_dbfs(const Sample* samples, size_t count) {
     double energy = 0;
     for (size_t i = 0; i < count; ++i) energy += double(samples[i]) * samples[i];
     return 10 * std::log10(energy / double(count) / (32768.0 * 32768.0) + 1e-15);
 }
 
+// What lies below the bass's lowest notes: the sound through a fourth-order Butterworth low
+// pass at 80 Hz (two biquads), the kick's body and any offset the card's output carries.
+std::vector<double> below_80_hz(const std::vector<int16_t>& sound) {
+    std::vector<double> low(sound.begin(), sound.end());
+    const double w = 2 * 3.14159265358979 * 80.0 / pc::kOplSampleRate;
+    for (double q : {0.5412, 1.3066}) {
+        const double alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+        const double b0 = (1 - std::cos(w)) / 2 / a0, b1 = 2 * b0, a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& x : low) {
+            const double y = b0 * (x + x2) + b1 * x1 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            x = y;
+        }
+    }
+    return low;
+}
+
 constexpr double kBarSeconds = data::kSongTicksPerBar / 60.0;
+constexpr double kLowBandBelowTheWhole = 8.0;  // dB
 
 class SongSoundTest : public MachineTest {
 protected:
@@ -235,6 +259,13 @@ TEST_F(SongSoundTest, HeardThroughoutUnclippedAndSeamlessAtTheLoop) {
     const double first = rms_dbfs(&sound[0], at(4 * kBarSeconds));
     const double again = rms_dbfs(&sound[at(song_seconds)], at(4 * kBarSeconds));
     EXPECT_NEAR(first, again, 1.0);
+    // No phrase of eight bars is heavy below the bass.
+    const std::vector<double> low = below_80_hz(sound);
+    for (double start = 0; start + 8 * kBarSeconds <= song_seconds; start += 8 * kBarSeconds) {
+        const double whole = rms_dbfs(&sound[at(start)], at(8 * kBarSeconds));
+        const double under = rms_dbfs(&low[at(start)], at(8 * kBarSeconds));
+        EXPECT_LT(under - whole, -kLowBandBelowTheWhole) << "the 8 bars from bar " << start / kBarSeconds;
+    }
 }
 
 // One voice at a time: the song with every other voice's key-ons taken out.

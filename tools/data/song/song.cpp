@@ -1,7 +1,9 @@
-// The demo's song, in G major at 128.6 beats a minute (a sixteenth of 7 ticks at 60 Hz):
-// intro, A, B, A, bridge, B, A, turnaround, 92 bars that end on the dominant and lead straight
-// back into the intro's tonic. Channel 0 is the bass, 1 the lead, 2 the arpeggio, 3-5 the
-// chords; 6-8 play the drums in rhythm mode.
+// The demo's song, in G major at 128.6 beats a minute (a sixteenth of 7 ticks at 60 Hz), about
+// a loop of the demo long so that nothing comes twice within one: intro, A, B, A, the minor
+// theme in E minor, bridge, B, A, a breakdown, the minor theme again, a rise, A and B a tone up
+// in A, a coda, and a turnaround in G: 164 bars that end on the dominant and lead straight back
+// into the intro's tonic. Channel 0 is the bass, 1 the lead, 2 the arpeggio (and the
+// breakdown's call), 3-5 the chords; 6-8 play the drums in rhythm mode.
 #include "song/song.h"
 
 #include <algorithm>
@@ -308,7 +310,7 @@ constexpr const char* kChangesC = "Em C D Bm Em C Am-B7 Em Em C D Bm Em C Am-B7 
 constexpr const char* kChangesBreakdown = "Em C D Bm Em C Am-B7 Em";
 constexpr const char* kChangesBridge = "Em C G D Eb F Dsus4 D";
 constexpr const char* kChangesRise = "C D E E7";
-constexpr const char* kChangesCoda = "A E D A";
+constexpr const char* kChangesCoda = "G D C G";  // A's last four bars
 constexpr const char* kChangesTurnaround = "C D C D";
 
 constexpr const char* kBassDrive = "1:2 1:2 8:2 1:2 1:2 8:2 5:2 8:2";
@@ -319,14 +321,14 @@ constexpr const char* kBassPulse = "1:4 1:4 1:4 5:4";
 constexpr const char* kBassOctaves = "1:2 8:2 1:2 8:2 1:2 8:2 1:2 8:2";
 constexpr const char* kBassRiff = "1:3 1:1 8:2 1:2 5:2 8:2 5:2 3:2";
 
-// The last section of A is a fourth above the key of G: the final A and B sections sound a
-// whole tone up, in A.
+// The last A and B sections, and the coda after them, sound a whole tone up, in A: the lift
+// that keeps the last minute from sounding like the first.
 constexpr int kLift = 2;
 
 // Two places take a number of steps that the player's file asks for (see write_song): the
 // glass lead opening up over the bridge's first half, from a pure sine (modulator level 63)
 // to its own brightness, and the lead fading out over the last two bars.
-constexpr int kBridgeOpening = 63 - 0x26;
+constexpr int kBridgeOpening = 63 - kGlassLead.modulator.level;
 constexpr int kLastFade = 32;
 
 class Song {
@@ -535,7 +537,7 @@ private:
     // A's cadence in the key of A, the arpeggio slowing to eighths and the chords settling on
     // its tonic.
     void coda() {
-        const std::vector<Chord> changes = parse_changes(kChangesCoda);
+        const std::vector<Chord> changes = parse_changes(kChangesCoda, kLift);
         score_.set_instrument(tick_, kLead, kReedLead);
         set_levels(tick_, 0, 0, 3, 6, 2);
         play(score_, kLead, tick_, parse_melody(join(kTuneCoda)), kLift);

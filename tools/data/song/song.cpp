@@ -30,10 +30,11 @@ using song::Score;
 constexpr Instrument kFmBass = {"fm bass", {0x21, 0x17, 0xF5, 0x86, 0x00}, {0x21, 0x03, 0xF2, 0x37, 0x00}, 0x0A};
 // A half-sine carrier under a fed-back modulator: a reedy lead with the chip's vibrato.
 constexpr Instrument kReedLead = {"reed lead", {0x61, 0x1C, 0xF3, 0x24, 0x00}, {0x61, 0x00, 0xF1, 0x16, 0x01}, 0x0C};
-// A light second-harmonic modulator of absolute sines and a slow decay: a glassy, singing lead
-// for the B sections and the bridge. Its carrier stays a sine: a half or absolute sine carrier
-// is never negative, and the offset it adds follows every note as a thump below the bass.
-constexpr Instrument kGlassLead = {"glass lead", {0x62, 0x26, 0xF4, 0x55, 0x02}, {0x61, 0x04, 0xD2, 0x25, 0x00}, 0x04};
+// A light modulator of absolute sines over a carrier an octave up, and a slow decay: a glassy,
+// singing lead for the B sections and the bridge, sounding an octave above its notes. The
+// carrier stays a sine: a half or absolute sine carrier is never negative, and the offset it
+// adds follows every note as a thump below the bass.
+constexpr Instrument kGlassLead = {"glass lead", {0x62, 0x26, 0xF4, 0x55, 0x02}, {0x62, 0x04, 0xD2, 0x25, 0x00}, 0x04};
 // A fed-back modulator of quarter pulses over a sine: a buzzy, brassy lead for the minor theme.
 constexpr Instrument kPulseLead = {"pulse lead", {0x21, 0x1C, 0xF2, 0x34, 0x03}, {0x21, 0x02, 0xF3, 0x26, 0x00}, 0x08};
 // A non-sustaining carrier struck by a third-harmonic half-sine modulator: a marimba-like pluck.
@@ -436,7 +437,7 @@ private:
         const std::vector<Chord> changes = parse_changes(kChangesB, transpose);
         const int passes = whole ? 2 : 1;
         score_.set_instrument(tick_, kLead, kGlassLead);
-        set_levels(tick_, 5, 1, 6, 7, 5);
+        set_levels(tick_, 5, 3, 6, 7, 5);
         for (int pass = 0; pass < passes; ++pass) {
             const bool last = pass == passes - 1;
             const std::string tune = join(kTuneB) + (last ? join(kTuneBSecondEnding) : join(kTuneBFirstEnding));

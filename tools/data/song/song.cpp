@@ -212,7 +212,8 @@ constexpr Beat kHalfFillBeat = {"x.........x.....", "........x...x.xx", "x.x.x.x
 constexpr Beat kQuietBeat = {"................", "................", "x...x...x...x...", "................", "................"};
 constexpr Beat kRiseBeat = {"x.......x.......", "x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", "................", "................"};
 constexpr Beat kRollBeat = {"x...x...x...x...", "xxxxxxxxxxxxxxxx", "................", "................", "................"};
-// The minor theme's: four on the floor, the hat on the off-beats; the breakdown's broken kick.
+// The minor theme's four on the floor, the hat on the off-beats and then running; the
+// breakdown's broken kick.
 constexpr Beat kDiscoBeat = {"x...x...x...x...", "....x.......x...", "..x...x...x...x.", "................", "................"};
 constexpr Beat kDiscoFillBeat = {"x...x...x...x...", "....x.......x.xx", "..x...x...x.....", "................", "..........h.m.l."};
 constexpr Beat kBusyBeat = {"x...x...x...x...", "....x.......x...", "xxx.xxx.xxx.xxx.", "................", "................"};
@@ -486,7 +487,7 @@ private:
         tick_ = bar_tick(8);
     }
 
-    // The breakdown of long chords and notes over quiet hats, the glass lead opening up from a
+    // The bridge: long chords and notes over quiet hats, the glass lead opening up from a
     // pure sine in `opening_steps`; then a rise through Eb and F to the dominant, the pads
     // swelling and the snare rolling into the last B.
     void bridge(int opening_steps) {

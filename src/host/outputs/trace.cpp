@@ -1,4 +1,4 @@
-#include "host/trace.h"
+#include "host/outputs/trace.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,13 +10,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/write_all.h"
+#include "host/outputs/write_all.h"
 
 namespace host {
 
 uint32_t crc32_of(const void* bytes, size_t size) {
-    // crc32_z, not crc32: Unicorn exports a plain byte-at-a-time crc32 of its own that would
-    // take the place of zlib's in the dynamic link, at a tenth of the speed.
     return static_cast<uint32_t>(crc32_z(0L, static_cast<const Bytef*>(bytes), size));
 }
 

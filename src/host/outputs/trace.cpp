@@ -9,8 +9,6 @@
 namespace host {
 
 uint32_t crc32_of(const void* bytes, size_t size) {
-    // crc32_z, not crc32: Unicorn exports a plain byte-at-a-time crc32 of its own that would
-    // take the place of zlib's in the dynamic link, at a tenth of the speed.
     return static_cast<uint32_t>(crc32_z(0L, static_cast<const Bytef*>(bytes), size));
 }
 

@@ -26,3 +26,30 @@ TEST(TextRows, EveryGlyphCellKeepsItsBottomLineClear) {
         }
     }
 }
+
+// The perspective floor: the scene moves each 32-entry band one entry a frame, and its patterns'
+// narrowest stripes are two entries wide. Down every column, a floor pixel's entry may fall
+// from the floor pixel above it (of the same band, past the haze dots between) by at most two
+// entries a row, so that every stripe lies on some row at every frame and steps down the rows
+// as a band instead of blinking on and off dot by dot near the horizon.
+TEST(PerspectiveFloor, DepthRunsAtMostTwoEntriesARowSoStripesStepAsBands) {
+    const Picture p = picture_of("3_persp");
+    ASSERT_FALSE(p.pixels.empty());
+    constexpr int kHorizon = 96, kFloorEntries = 160, kBand = 32;
+    int compared = 0;
+    for (int x = 0; x < p.width; ++x) {
+        int above_y = -1, above = -1;
+        for (int y = kHorizon; y < p.height; ++y) {
+            const int v = p.at(x, y);
+            if (v >= kFloorEntries) continue;  // haze, which the cycle leaves alone
+            if (above >= 0 && above / kBand == v / kBand) {
+                const int fall = ((above - v) % kBand + kBand) % kBand;
+                ASSERT_LE(fall, 2 * (y - above_y)) << "column " << x << ", rows " << above_y << " to " << y;
+                ++compared;
+            }
+            above_y = y;
+            above = v;
+        }
+    }
+    EXPECT_GT(compared, p.width * 100) << "the floor must be seen";
+}

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "data/data_files.h"
+#include "scenes/wave.h"
 
 using namespace data_files;
 
@@ -52,4 +56,74 @@ TEST(PerspectiveFloor, DepthRunsAtMostTwoEntriesARowSoStripesStepAsBands) {
         }
     }
     EXPECT_GT(compared, p.width * 100) << "the floor must be seen";
+}
+
+// The tower's first bat is never erased: every image it draws stays where it was drawn, under
+// the later ones. Followed along its path through the whole scene as the runner moves and
+// animates it, what its earlier images leave must be only the colours its frames show at their
+// edges (the ribbon), never its bat, which each next image covers; and the ribbon must leave
+// the sky inside its loops.
+TEST(TowerTrail, FirstBatLeavesOnlyItsEdgesAndTheLoopsOpen) {
+    const Bmp bats = read_bmp(data_dir() / "sprites/bat.bmp");
+    ASSERT_EQ(bats.width, 128u);
+    auto pixel = [&](int frame, int x, int y) { return bats.at(uint32_t(32 * frame + x), uint32_t(y)); };
+    std::set<uint8_t> edges;
+    for (int f = 0; f < 4; ++f) {
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                if (pixel(f, x, y) == 0) continue;
+                for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= 32 || ny >= 32 || pixel(f, nx, ny) == 0) edges.insert(pixel(f, x, y));
+                }
+            }
+        }
+    }
+    // The scene's runner: draw at the place set the frame before, then move by the wave; the
+    // animation holds each of frames 0-3 for 8 draws. It draws on every call, 1062 of them.
+    constexpr int kWidth = 336, kHeight = 256, kCalls = 1062;
+    std::vector<int> trail(std::size_t(kWidth) * kHeight, -1);
+    int x = wave_table[0] + 8, y = wave_table[0] + 64, wave1 = 0, wave2 = 60, frame = 0, tick = 0, last = 0;
+    std::vector<int> last_image;
+    for (int call = 0; call < kCalls; ++call) {
+        last = frame;
+        if (tick == 8) {
+            tick = 0;
+            frame = (frame + 1) % 4;
+        }
+        ++tick;
+        last_image.assign(trail.size(), 0);
+        for (int py = 0; py < 32; ++py) {
+            for (int px = 0; px < 32; ++px) {
+                const uint8_t v = pixel(last, px, py);
+                if (v == 0) continue;
+                trail[std::size_t(y + py) * kWidth + x + px] = v;
+                last_image[std::size_t(y + py) * kWidth + x + px] = 1;
+            }
+        }
+        x = wave_table[wave1] + 8;
+        y = wave_table[wave2] + 64;
+        wave2 = (wave2 + 2) % 140;
+        wave1 = (wave1 + 1) % 140;
+    }
+    int ribbon = 0, sky_in_loops = 0;
+    const int left = wave_table[105] + 8 + 16, right = wave_table[35] + 8 + 16;  // the path's ends, in x
+    for (int py = 0; py < kHeight; ++py) {
+        for (int px = 0; px < kWidth; ++px) {
+            const int v = trail[std::size_t(py) * kWidth + px];
+            if (v < 0) {
+                // Untouched between the ribbon's sides on its row: sky seen through a loop.
+                bool drawn_left = false, drawn_right = false;
+                for (int k = left - 8; k < px; ++k) drawn_left |= trail[std::size_t(py) * kWidth + k] >= 0;
+                for (int k = px + 1; k <= right + 8; ++k) drawn_right |= trail[std::size_t(py) * kWidth + k] >= 0;
+                sky_in_loops += px > left && px < right && drawn_left && drawn_right;
+                continue;
+            }
+            if (last_image[std::size_t(py) * kWidth + px]) continue;
+            ++ribbon;
+            ASSERT_TRUE(edges.count(uint8_t(v))) << "colour " << v << " left behind at " << px << "," << py;
+        }
+    }
+    EXPECT_GT(ribbon, 600) << "the trail must be seen";
+    EXPECT_GE(sky_in_loops, 40) << "the ribbon fills its own loops";
 }

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "data/data_files.h"
+#include "display/display.h"
+#include "pc/vga.h"
+#include "scenes/ship.h"
 #include "scenes/wave.h"
+#include "support/machine_test.h"
 
 using namespace data_files;
 
@@ -126,4 +132,119 @@ TEST(TowerTrail, FirstBatLeavesOnlyItsEdgesAndTheLoopsOpen) {
     }
     EXPECT_GT(ribbon, 600) << "the trail must be seen";
     EXPECT_GE(sky_in_loops, 40) << "the ribbon fills its own loops";
+}
+
+// ---- The ship: its 96 x 80 block between the wave lines the scene draws round it.
+
+namespace {
+
+constexpr int kShipPictures = 7, kShipWidth = 96, kShipHeight = 80;
+
+// Picture p as the block copy rebuilds it from the sheet: 80 lines of 24 bytes a plane read on
+// from slot 29 + 30p, byte n of a plane byte n mod 64 of slot n / 64, byte 4y + j of a slot's
+// plane k its tile's pixel (4j + k, y).
+std::vector<uint8_t> ship_picture(const Bmp& sheet, int p) {
+    std::vector<uint8_t> picture(kShipWidth * kShipHeight);
+    for (int line = 0; line < kShipHeight; ++line) {
+        for (int byte = 0; byte < 24; ++byte) {
+            const int n = 24 * line + byte;
+            const int slot = 29 + 30 * p + n / 64, y = (n % 64) / 4, j = n % 4;
+            for (int k = 0; k < 4; ++k) {
+                picture[std::size_t(kShipWidth * line + 4 * byte + k)] =
+                    sheet.at(uint32_t(16 * (slot % 16) + 4 * j + k), uint32_t(16 * (slot / 16) + y));
+            }
+        }
+    }
+    return picture;
+}
+
+// The first line at or below `from` of a column (given line by line) that is not the sea above
+// the water: where the water starts.
+template <class At>
+int water_top(At at, int from, int to) {
+    for (int y = from; y < to; ++y) {
+        if (at(y) != kSeaAboveColour) return y;
+    }
+    return to;
+}
+
+}  // namespace
+
+class ShipOnTheMachine : public MachineTest {};
+
+// The scene paints the sea with the wave lines round the ship's block, which it copies in at
+// w(39) + 10: at every frame from the waves' second lap on the picture's water must start where the scene's does at the
+// block's two edges (byte 26 left of it, byte 51 right of it), give or take the two lines the
+// bow's spray and the wake's foam take up, and its bottom rows must be the water's own colour,
+// so that the block's edges read as the ship's wash instead of as steps.
+TEST_F(ShipOnTheMachine, WaterMeetsTheWavesAtTheBlocksEdgesAtEveryFrame) {
+    const Bmp sheet = read_bmp(data_dir() / "maps/13_ship.bmp");
+    ASSERT_EQ(sheet.height, 240u);
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int p = 0; p < kShipPictures; ++p) pictures.push_back(ship_picture(sheet, p));
+    struct Edge {
+        int frame, picture, byte, inside_top, scene_top;
+        bool water_below;
+    };
+    std::vector<Edge> edges;
+    const uint8_t* sea = machine.vga().plane(0);
+    const int status = machine.run([&] {
+        set_mode_x();
+        outpw(kSequencerIndex, 0x0F02);
+        // The empty sea of the scene's frame 60, then its frames 61-950.
+        for (uint16_t a = 0; a < 15120; ++a) video_write(a, a < 8400 ? kSeaAboveColour : kSeaWaterColour);
+        int wave = 0, step = 8, held = 0;
+        for (int t = 0; t < 951; ++t) {
+            if (t > 60) {
+                const int top = wave_table[wave + 39] + 10;
+                for (const ShipWaveLine& l : ship_wave_lines) {
+                    draw_line(l.x1, uint16_t(wave_table[wave + l.wave1] + l.base1), l.x2,
+                              uint16_t(wave_table[wave + l.wave2] + l.base2), l.colour);
+                }
+                const int p = ship_frame_order[step];
+                for (const auto& [outside, column] : {std::pair{26, 0}, std::pair{51, kShipWidth - 1}}) {
+                    auto inside = [&](int y) { return pictures[std::size_t(p)][std::size_t(kShipWidth * y + column)]; };
+                    Edge e{t, p, outside, water_top(inside, 55, kShipHeight),
+                           water_top([&](int y) { return sea[84 * (top + y) + outside]; }, 55, kShipHeight), true};
+                    for (int y = e.inside_top + 8; y < kShipHeight; ++y) e.water_below &= inside(y) == kSeaWaterColour;
+                    edges.push_back(e);
+                }
+                wave = (wave + 1) % 140;
+            }
+            if (++held == 10) {
+                held = 0;
+                step = (step + 1) % 14;
+            }
+        }
+        return 0;
+    });
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(edges.size(), 2u * 890);
+    for (const Edge& e : edges) {
+        if (e.frame < 61 + 140) continue;  // the waves' first lap, while they sweep frame 60's flat fill
+        SCOPED_TRACE("frame " + std::to_string(e.frame) + ", picture " + std::to_string(e.picture) + ", byte " +
+                     std::to_string(e.byte));
+        EXPECT_LE(std::abs(e.inside_top - e.scene_top), 3) << "the picture's water starts at line " << e.inside_top
+                                                             << ", the scene's at " << e.scene_top;
+        EXPECT_TRUE(e.water_below) << "the picture's edge below its crest";
+    }
+}
+
+// When the scene's sea sinks away at its end the page's own sea shows below the split line
+// until the window closes: it is the same sea, the colour the scene's has above its water with
+// swells in the crest and water colours, and the ship gone from it.
+TEST(ShipPage, SeaBelowTheSplitIsTheScenesSeaWithSwells) {
+    const Picture page = picture_of("13_ship");
+    ASSERT_EQ(page.height, 256);
+    int crest = 0, above = 0;
+    for (int y = 102; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t v = page.at(x, y);
+            ASSERT_TRUE(v == kSeaAboveColour || v == kSeaCrestColour || v == kSeaWaterColour) << x << "," << y;
+            crest += v == kSeaCrestColour;
+            above += v == kSeaAboveColour;
+        }
+    }
+    EXPECT_GT(above, 320 * 138 * 9 / 10) << "a calm sea round the swells";
+    EXPECT_GE(crest, 320) << "an empty sea";
 }

@@ -2,6 +2,8 @@
 // over the generated files, never as copies of the art.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -12,6 +14,7 @@
 #include "data/data_files.h"
 #include "display/display.h"
 #include "pc/vga.h"
+#include "scenes/cog3d.h"
 #include "scenes/ship.h"
 #include "scenes/wave.h"
 #include "support/machine_test.h"
@@ -247,4 +250,73 @@ TEST(ShipPage, SeaBelowTheSplitIsTheScenesSeaWithSwells) {
     }
     EXPECT_GT(above, 320 * 138 * 9 / 10) << "a calm sea round the swells";
     EXPECT_GE(crest, 320) << "an empty sea";
+}
+
+// ---- The turning cog: its backdrop, and its outline frame after frame.
+
+namespace {
+
+constexpr uint8_t kCogBackdrop = 80;  // the entry after the 80 cycled shades
+
+// The library's row k, pixel x, as the tile store holds it from slot 32: byte n of a plane is
+// byte n mod 64 of slot 32 + n / 64, byte 4y + j of a slot's plane k its tile's pixel (4j + k, y).
+uint8_t library_pixel(const Bmp& sheet, int row, int x) {
+    const int n = kCogLineBytes * row + x / 4, slot = kCogLibraryFirstSlot + n / 64, y = (n % 64) / 4, j = n % 4;
+    return sheet.at(uint32_t(16 * (slot % 16) + 4 * j + x % 4), uint32_t(16 * (slot / 16) + y));
+}
+
+}  // namespace
+
+// Round the cog, in its box and in the window about the box, is one colour that the shade cycle
+// never writes, darker than the cog's darkest shade and of another hue: the dark flanks of the
+// teeth stand against it, and the box's edges cannot be seen.
+TEST(TurningCog, StandsOnADarkBlueTheCycleLeavesAlone) {
+    const Picture p = picture_of("7_cog3d");
+    const Bmp sheet = read_bmp(data_dir() / "maps/7_cog3d.bmp");
+    ASSERT_FALSE(p.pixels.empty());
+    const std::array<uint8_t, 3> blue = six_bit(p.table.at(kCogBackdrop));
+    int darkest = 63;
+    for (int i = 0; i < kCogShadesBytes; ++i) darkest = std::min(darkest, int(cog3d_shades[i]));
+    EXPECT_LT(blue[0] + blue[1] + blue[2], 3 * darkest) << "darker than the cog's darkest shade";
+    EXPECT_GE(blue[2], blue[0] + 6) << "a blue, not a grey";
+    constexpr int kBoxX = 112, kBoxY = 44, kMargin = 10;
+    for (int y = kBoxY - kMargin; y < kBoxY + kCogLines + kMargin; ++y) {
+        for (int x = kBoxX - kMargin; x < kBoxX + 80 + kMargin; ++x) {
+            if (x >= kBoxX && x < kBoxX + 80 && y >= kBoxY && y < kBoxY + kCogLines) continue;
+            ASSERT_EQ(p.at(x, y), kCogBackdrop) << "the window round the box at " << x << "," << y;
+        }
+    }
+    int backdrop = 0;
+    for (int k = 0; k < kCogLibraryRows; ++k) {
+        for (int x = 0; x < 80; ++x) {
+            const uint8_t v = library_pixel(sheet, k, x);
+            ASSERT_LE(v, kCogBackdrop) << "library row " << k << ", pixel " << x;
+            backdrop += v == kCogBackdrop;
+        }
+    }
+    EXPECT_GT(backdrop, kCogLibraryRows * 80 / 8) << "the rows carry the backdrop round the cog";
+}
+
+// Frame by frame, as the table puts the library's rows together: the cog's outline against the
+// backdrop has no splinters, no pixel of the cog with backdrop both above and below it nor any of
+// the backdrop with the cog on both sides of it on its line.
+TEST(TurningCog, OutlineHasNoSplintersInAnyFrame) {
+    const Bmp sheet = read_bmp(data_dir() / "maps/7_cog3d.bmp");
+    ASSERT_GE(sheet.height, 144u);
+    int worst = 0, worst_frame = 0;
+    for (int f = 0; f < kCogFrames; ++f) {
+        auto at = [&](int x, int y) {
+            const int row = (cog3d_rows[f * kCogLines + y] - kCogLibraryStart) / kCogLineBytes;
+            return library_pixel(sheet, row, x) == kCogBackdrop;
+        };
+        int splinters = 0;
+        for (int y = 1; y + 1 < kCogLines; ++y) {
+            for (int x = 1; x + 1 < 80; ++x) {
+                const bool back = at(x, y);
+                splinters += (!back && at(x, y - 1) && at(x, y + 1)) || (back && !at(x - 1, y) && !at(x + 1, y));
+            }
+        }
+        if (splinters > worst) worst = splinters, worst_frame = f;
+    }
+    EXPECT_LE(worst, 0) << "frame " << worst_frame;
 }

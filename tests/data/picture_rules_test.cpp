@@ -320,3 +320,29 @@ TEST(TurningCog, OutlineHasNoSplintersInAnyFrame) {
     }
     EXPECT_LE(worst, 0) << "frame " << worst_frame;
 }
+
+// The flat cogs turn in a well cut into a plate: every pixel beside the line over a cog's tooth
+// tops (band 128-159, its outermost ring, which shows the background blue between the teeth)
+// that the cycle leaves alone is that blue too, so the teeth turn without a seam round them
+// whatever the plate is.
+TEST(FlatCogs, TeethMeetTheWellsFloorInTheirOwnBackground) {
+    const Picture p = picture_of("6_cog2d");
+    ASSERT_FALSE(p.pixels.empty());
+    const std::array<uint8_t, 3> background{11, 12, 18};
+    constexpr int kToothTops = 128, kCycled = 160;
+    int seen = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t v = p.at(x, y);
+            if (v < kToothTops || v >= kCycled) continue;
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                if (x + dx < 0 || y + dy < 0 || x + dx >= p.width || y + dy >= p.height) continue;
+                const uint8_t n = p.at(x + dx, y + dy);
+                if (n < kCycled) continue;
+                ASSERT_EQ(six_bit(p.table.at(n)), background) << "beside the teeth at " << x + dx << "," << y + dy;
+                ++seen;
+            }
+        }
+    }
+    EXPECT_GT(seen, 500) << "the cogs' edges must be seen";
+}

@@ -346,3 +346,29 @@ TEST(FlatCogs, TeethMeetTheWellsFloorInTheirOwnBackground) {
     }
     EXPECT_GT(seen, 500) << "the cogs' edges must be seen";
 }
+
+// The homer scene's two clouds share one 16 x 16 frame. It reads as a cloud: one line of its
+// own darkest colour all round it; and it keeps to the sky: the second cloud holds screen line
+// 112 while the sky's ramp puts the far trees' dark line (ramp colour 121) at screen line 120,
+// so the cloud ends on that line.
+TEST(HomerClouds, OutlinedAllRoundAndAboveTheFarTrees) {
+    const Bmp cloud = read_bmp(data_dir() / "sprites/h_cloud.bmp");
+    ASSERT_EQ(cloud.width, 16u);
+    ASSERT_EQ(cloud.height, 16u);
+    constexpr uint32_t kSecondCloudLine = 112, kFarTreesLine = 121 - 1;
+    auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < 16 && y < 16 && cloud.at(uint32_t(x), uint32_t(y)) != 0; };
+    std::set<uint8_t> rim, inside;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (!opaque(x, y)) continue;
+            EXPECT_LE(kSecondCloudLine + uint32_t(y), kFarTreesLine) << "below the far trees at line " << y;
+            const bool edge = !opaque(x - 1, y) || !opaque(x + 1, y) || !opaque(x, y - 1) || !opaque(x, y + 1);
+            (edge ? rim : inside).insert(cloud.at(uint32_t(x), uint32_t(y)));
+        }
+    }
+    ASSERT_EQ(rim.size(), 1u) << "one outline colour";
+    ASSERT_FALSE(inside.empty());
+    auto light = [&](uint8_t v) { return cloud.table.at(v).r + cloud.table.at(v).g + cloud.table.at(v).b; };
+    for (uint8_t v : inside) EXPECT_LT(light(*rim.begin()), light(v)) << "the outline is the cloud's darkest colour";
+    EXPECT_GE(inside.size(), 3u) << "lit tops, body and underside";
+}

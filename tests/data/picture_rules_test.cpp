@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -371,4 +372,49 @@ TEST(HomerClouds, OutlinedAllRoundAndAboveTheFarTrees) {
     auto light = [&](uint8_t v) { return cloud.table.at(v).r + cloud.table.at(v).g + cloud.table.at(v).b; };
     for (uint8_t v : inside) EXPECT_LT(light(*rim.begin()), light(v)) << "the outline is the cloud's darkest colour";
     EXPECT_GE(inside.size(), 3u) << "lit tops, body and underside";
+}
+
+// ---- The credit roll.
+
+namespace {
+
+// The roll's pixel rows on screen when the scene cuts to the restart: it shows rows 0-239 while
+// the window opens, starts its hardware scroll at runner call 80 and moves a line every second
+// call from call 81, and its 5000th call is the last one presented.
+constexpr int kRollLines = 960, kCutTop = ((5000 - 1 - 81) / 2 + 1) % kRollLines;
+
+}  // namespace
+
+// The cut lands on a closing picture: the screen then shows whole lines (its first and last
+// four lines, between the side chains, are the background only: the colours of the roll's
+// commonest tile), and among them the roll's largest lettering, strokes of the flow 20 lines
+// tall.
+TEST(CreditRoll, CutLandsOnAClosingPicture) {
+    const Picture p = picture_of("15_cred");
+    const Tmx map = read_tmx(data_dir() / "maps/15_cred.tmx");
+    ASSERT_EQ(p.height, 16 * 61);
+    ASSERT_EQ(kCutTop, 540);
+    std::map<int, int> uses;
+    for (int v : map.values) ++uses[v];
+    const auto commonest = std::max_element(uses.begin(), uses.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    const int cell = int(std::find(map.values.begin(), map.values.end(), commonest->first) - map.values.begin());
+    std::set<int> background;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) background.insert(p.at(16 * (cell % map.width) + x, 16 * (cell / map.width) + y));
+    }
+    constexpr int kChains = 16;  // the side chains' tile columns
+    for (int y : {kCutTop, kCutTop + 1, kCutTop + 2, kCutTop + 3, kCutTop + 236, kCutTop + 237, kCutTop + 238, kCutTop + 239}) {
+        for (int x = kChains; x < 320 - kChains; ++x) {
+            ASSERT_TRUE(background.count(p.at(x, y % kRollLines))) << "cut through at line " << y - kCutTop << ", x " << x;
+        }
+    }
+    int tallest = 0;
+    for (int x = kChains; x < 320 - kChains; ++x) {
+        int run = 0;
+        for (int y = kCutTop; y < kCutTop + 240; ++y) {
+            run = p.at(x, y % kRollLines) < 64 ? run + 1 : 0;
+            tallest = std::max(tallest, run);
+        }
+    }
+    EXPECT_GE(tallest, 20) << "the closing picture's big lettering";
 }

@@ -258,8 +258,8 @@ void draw_coin_holder(Canvas& c, int cx, int cy) {
 // them: the fan's middle at rows 120-152, the coin's the same, the fan 76 to 140 pixels to the
 // right of the coin. So what lies along the lane is where one of them belongs: a heatsink on
 // each package, 160 pixels apart, with a fan's mounting holes round the CPU's, and holders for
-// the coin between them, placed so that whenever the coin passes over a holder the fan is over
-// a heatsink.
+// the coin between them, about as far before a heatsink as the coin is behind the fan, so that
+// the two often come to their places together.
 Canvas board_picture() {
     Canvas c(kBoardWidth, kBoardHeight, ink::board + 1);
 
@@ -435,10 +435,19 @@ Canvas coin_frame(double turn) {
 }
 
 constexpr int kSpriteFrames = 28;
+constexpr int kLaneTurn = 96;
 
 void write_chip(const std::filesystem::path& root) {
     const Palette palette = chip_palette();
-    const Canvas board = board_picture();
+    // The board is laid out turned kLaneTurn pixels round its width, which sets when in the
+    // scene the sprites' sway brings them to their places: with this turn, in a fifth of the
+    // frames for the coin, half of them with the fan on a heatsink too (the late frames among
+    // them).
+    const Canvas drawn = board_picture();
+    Canvas board(kBoardWidth, kBoardHeight);
+    for (int y = 0; y < kBoardHeight; ++y) {
+        for (int x = 0; x < kBoardWidth; ++x) board.set((x + kLaneTurn) % kBoardWidth, y, drawn.at(x, y));
+    }
     // Two copies side by side: the 40-column map whose column 41 mod 40 continues column 20.
     Canvas map_picture(2 * kBoardWidth, kBoardHeight);
     map_picture.blit(board, 0, 0);

@@ -122,9 +122,10 @@ constexpr double kBackdrop = -30;
 // ---- The cog, rendered.
 //
 // A spur gear of ten teeth, its web recessed between rim and hub, a flange as wide as the teeth
-// on the face we see, a five-sided nut on the stub of its axle, seen from the left, its axle level and turned well away from the line of sight, so
-// that its tread of teeth comes towards the viewer down the right of it, through a lens a few
-// times the gear's size away; lit from the upper left. It turns a tooth in 30 frames: the shade
+// on the face we see, a five-sided nut on the stub of its axle, seen from the left, its axle
+// level and turned well away from the line of sight, so that its tread of teeth comes towards
+// the viewer down the right of it, through a lens a few times the gear's size away; lit from the
+// upper left. It turns a tooth in 30 frames: the shade
 // cycle's period, so that the cycle itself can turn the teeth. The 60 frames are two teeth, and
 // the nut's five flats tell the halves apart.
 //
@@ -500,9 +501,11 @@ struct TurningCog {
 // The outline as the rows show it, frame by frame: a pixel of the cog with the backdrop above
 // and below it on its frame's neighbouring lines, or one of the backdrop with the cog either side
 // of it on its line, is a splinter, which the eye sees as dirt on the outline however small the
-// error it stands for. Where a splinter can be mended in its row (the pixel to the backdrop, or
-// to its left neighbour's shade) so that the frames that show the row have fewer splinters
-// round it, it is.
+// error it stands for. A splinter is mended where that leaves fewer splinters in the frames
+// that show the rows it touches: in its own row (the pixel to the backdrop, a notch filled from
+// either side, a whole sliver cleared), in the row above or below (the sliver carried on), or,
+// for a free line, by showing another row made for its line of the box that shows it nearly as
+// well.
 bool splinter(const RowLibrary& library, int line, int x) {
     const int y = line % kLines;
     if (y == 0 || y == kLines - 1 || x == 0 || x == kLineWidth - 1) return false;

@@ -144,11 +144,6 @@ void draw_headland(Canvas& c, const Inks& k) {
     fill_rect(c, 36, kHorizon + 2, 10, 1, kCrest);
 }
 
-// Glints on the far sea under the horizon, fewer further down. Below line 98 the page is seen
-// only while the scene's sea rises over it at the start and when that sea sinks away at the end:
-// there the page keeps the colour the scene's sea has above its water, with a few swells in its
-// crest colour, so that the sea the sinking one leaves behind is the same sea with the ship gone
-// from it. Every mark repeats by the tile: one tile of glints, one of each swell.
 // A swell seen from above its trough: a crest arched `half` pixels either side of x0, thicker
 // at its top, and under its middle the shadow of its face in the water's colour.
 void draw_swell(Canvas& c, int x0, int y, int half) {
@@ -161,6 +156,11 @@ void draw_swell(Canvas& c, int x0, int y, int half) {
     }
 }
 
+// Glints on the far sea under the horizon, fewer further down. Below line 98 the page is seen
+// only while the scene's sea rises over it at the start and when that sea sinks away at the end:
+// there the page keeps the colour the scene's sea has above its water, with a few swells in its
+// crest colour, so that the sea the sinking one leaves behind is the same sea with the ship gone
+// from it. Every mark repeats by the tile: one tile of glints, one of each swell.
 void draw_sea(Canvas& c) {
     fill_rect(c, 0, kHorizon, kPageWidth, kPageHeight - kHorizon, kSeaAbove);
     for (int x = 48; x < kPageWidth; x += 16) {

@@ -56,7 +56,9 @@ void fade_text_screen();
 
 // ---- The split line (CRTC line compare): below it the display restarts at offset 0, the window
 // area. The window's own steps are in window/window.h.
-extern uint16_t window_line;  // split line in scan lines, 0..480; 480 = no window
+extern uint16_t window_line;  // split line in scan lines, 0..480
+constexpr uint16_t kNoWindow = 480;   // window_line with the window out of sight
+constexpr uint16_t kWindowClosed = 0;  // window_line with the window over the whole screen
 // Line compare 2 x rows with all ten bits, and no panning below the split.
 void set_split_line(uint16_t rows);
 // window_line to line compare bits 0-8.

@@ -21,7 +21,6 @@ constexpr const char* kMapFile = "maps/12_chip.tmx";
 constexpr const char* kSmallSpriteFile = "sprites/chipspr2.bmp";
 constexpr const char* kLargeSpriteFile = "sprites/chipspr.bmp";
 
-constexpr uint16_t kSmallSlot = 4, kLargeSlot = 9;
 constexpr uint8_t kSmallFrameSize = 16, kLargeFrameSize = 32;
 constexpr uint8_t kAnimationFrames = 28;
 constexpr uint8_t kLargeDelay = 1, kSmallDelay = 2;  // draws a frame is held

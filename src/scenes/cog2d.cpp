@@ -15,7 +15,6 @@ constexpr const char* kSheetFile = "maps/6_cog2d.bmp";
 constexpr const char* kMapFile = "maps/6_cog2d.tmx";
 constexpr uint16_t kOpenLimit = 80;
 constexpr uint16_t kCloseLimit = 600;
-constexpr uint16_t kCloudSlot = 4;  // the homer scene's clouds
 constexpr uint16_t kBandBytes = 3 * kCog2dBandColours;
 
 }  // namespace
@@ -53,9 +52,9 @@ void cycle_palette_cog2d() {
 
 void load_cog2d() {
     music_hook();
-    // Slot 4 holds the homer scene's clouds and is released only here: without this every pass
-    // of the sequence would leave their code blocks on the far heap.
-    sprite_free(kCloudSlot);
+    // The small slot holds the homer scene's clouds and is released only here: without this every
+    // pass of the sequence would leave their code blocks on the far heap.
+    sprite_free(kSmallSlot);
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
     scene_var1 = 0;

@@ -16,9 +16,8 @@ constexpr const char* kMapFile = "maps/5_homer.tmx";
 constexpr const char* kCloudFile = "sprites/h_cloud.bmp";
 constexpr uint16_t kOpenLimit = 80;
 constexpr uint16_t kCloseLimit = 1000;
-constexpr uint16_t kVanSlot = 9;  // the land scene's
-constexpr uint16_t kHighCloud = 4;
-constexpr uint16_t kLowCloud = 5;
+constexpr uint16_t kHighCloud = kSmallSlot;
+constexpr uint16_t kLowCloud = kSmallPartnerSlot;  // shares the high cloud's frames
 constexpr uint8_t kCloudSize = 16;
 constexpr uint16_t kHighCloudX = 0, kHighCloudY = 40;
 constexpr uint16_t kLowCloudX = 224, kLowCloudY = 112;
@@ -39,7 +38,7 @@ void cycle_palette_homer() {
 
 void load_homer() {
     music_hook();
-    sprite_free(kVanSlot);
+    sprite_free(kLargeSlot);  // the land scene's van
     sprite_load(kCloudFile, kHighCloud, kCloudSize);
     sprite_share_frames(kLowCloud, kHighCloud);
     load_tile_sheet(kSheetFile, 0);

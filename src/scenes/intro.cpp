@@ -76,7 +76,6 @@ constexpr uint16_t kLoadingRow = 15;
 constexpr uint16_t kCaptionRow = 19;
 constexpr uint16_t kSecondCaptionRow = 20;
 
-constexpr uint16_t kBarSlot = 0;
 constexpr uint8_t kBarFrameSize = 8;
 constexpr uint16_t kBarLeft = 88;
 constexpr uint16_t kBarTop = 136;

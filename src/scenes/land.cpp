@@ -26,9 +26,8 @@ constexpr const char* kVanFile = "sprites/van.bmp";
 constexpr uint16_t kOpenLimit = 70;
 constexpr uint16_t kReturnFrame = 900;
 constexpr uint16_t kCloseLimit = 1000;
-constexpr uint16_t kNoWindow = 480;
 
-constexpr uint16_t kVanSlot = 9;
+constexpr uint16_t kVanSlot = kLargeSlot;
 constexpr uint8_t kVanFrameSize = 32;
 constexpr uint8_t kVanFrames = 4;
 constexpr uint8_t kVanFrameDraws = 8;

@@ -19,7 +19,6 @@ uint16_t rotozoom_target = 0;
 namespace {
 
 constexpr const char* kTextureFile = "maps/11_rotoz.bmp";
-constexpr uint16_t kFreedSpriteSlot = 9;  // the previous scene's 32-pixel sprite
 constexpr uint16_t kOpenLimit = 80;
 constexpr uint16_t kCloseLimit = 600;
 
@@ -173,7 +172,7 @@ void draw_rotozoom(uint8_t x, uint8_t y, uint16_t phase_offset, uint16_t target)
 }
 
 void load_rotozoom() {
-    sprite_free(kFreedSpriteSlot);
+    sprite_free(kLargeSlot);  // the tower scene's bats
     // In state 19 the bitmap loader also uploads the texture's colours, sets the map mask to all
     // planes and clears the upper page.
     load_bitmap(kTextureFile);

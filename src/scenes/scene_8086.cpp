@@ -28,7 +28,7 @@ constexpr int16_t kLoaderScrollY = 16;     // the rotation the view at video row
 constexpr uint16_t kApproachStepX = 2;
 constexpr uint16_t kReturnStepX = 2;
 
-enum Phase : uint16_t { kRest = 0, kApproach = 1, kPath = 2, kReturn = 3, kDone = 4 };
+enum Phase : uint16_t { kRest = 0, kApproach = 1, kPath = 2, kReturn = k8086ReturnPhase, kDone = 4 };
 
 // Video row of the view's top.
 int16_t view_row() { return static_cast<int16_t>(scroll_y + kScreenRows); }

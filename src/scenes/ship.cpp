@@ -28,7 +28,6 @@ constexpr uint16_t kOpenLimit = 60;
 constexpr uint16_t kSeaEnds = 951;
 constexpr uint16_t kCloseLimit = 1000;
 constexpr uint16_t kSeaRisesUntil = 130;
-constexpr uint16_t kNoWindow = 480;
 constexpr uint16_t kHighestWindowLine = 176;
 constexpr uint16_t kRiseStep = 4;
 constexpr uint16_t kFallStep = 8;
@@ -41,7 +40,6 @@ constexpr uint16_t kFirstPictureSlot = 29;
 constexpr uint16_t kFramesPerPicture = 10;
 constexpr uint16_t kPictures = 7;  // ship_frame_order names pictures 0 to 6
 constexpr uint16_t kSheetTilesRead = kFirstPictureSlot + kPictures * kPictureSlots;  // 239: past slot 223
-constexpr uint16_t kFreedSlots[] = {9, 4};  // the sprites of the scenes before
 
 // The empty sea: lines 0-99 above the water, lines 100-179 water.
 constexpr uint16_t kWaterOffset = 100 * kRowBytes;
@@ -119,7 +117,9 @@ void draw_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colou
 
 void load_ship() {
     music_hook();
-    for (uint16_t slot : kFreedSlots) sprite_free(slot);
+    // The chip scene's two sprites.
+    sprite_free(kLargeSlot);
+    sprite_free(kSmallSlot);
     load_tile_sheet(kSheetFile, 0);
     require_sheet_tiles(kSheetFile, kSheetTilesRead);
     load_map(kMapFile, 0);

@@ -17,8 +17,8 @@ constexpr const char* kSheetFile = "maps/10_tower.bmp";
 constexpr const char* kMapFile = "maps/10_tower.tmx";
 constexpr const char* kBatFile = "sprites/bat.bmp";
 
-constexpr uint16_t kFirstBat = 9;   // never erased
-constexpr uint16_t kSecondBat = 10;  // shares the first bat's frames
+constexpr uint16_t kFirstBat = kLargeSlot;  // never erased
+constexpr uint16_t kSecondBat = kLargePartnerSlot;  // shares the first bat's frames
 constexpr uint8_t kBatSize = 32;
 
 constexpr uint16_t kOpenLimit = 80;

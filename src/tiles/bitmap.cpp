@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint32_t kPixelOffset = 54 + 4 * 256;  // 1078, whatever the colour count
-constexpr uint16_t kRotozoomLoaderState = 19;
 constexpr uint16_t kTextureSide = 256;
 constexpr uint16_t kAllPlanes = 0x0F02;  // sequencer 0x02 (map mask) = 0x0F
 // Video lines 240 to 299, where the rotozoom scene draws.
@@ -38,7 +37,7 @@ void load_bitmap(const char* name) {
     read_bmp_colours(file, header.colours);
     file.seek_to(kPixelOffset);
     const uint16_t bytes = is_texture() ? 0xFFFF : mul16(image_width, image_height);
-    if (scene_state == kRotozoomLoaderState) clear_rotozoom_screen();
+    if (scene_state == loader_state(kSceneRotozoom)) clear_rotozoom_screen();
     uint8_t* picture = far_bytes(tile_sheet_buffer);
     file.read(picture, bytes);
     file.close();

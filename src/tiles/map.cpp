@@ -22,8 +22,6 @@ namespace {
 constexpr int kLayerChunk = 7;
 constexpr int kChunkBuffer = 128;
 constexpr int kDataTagBuffer = 64;
-constexpr uint16_t k8086LoaderState = 1;
-constexpr uint16_t kOwnColoursPhase = 3;  // the 8086 scene keeps its own colours in the DAC
 constexpr uint16_t kWindowMapRows = 15;
 constexpr uint16_t kFirstScreenColumns = 21;
 constexpr uint16_t kColumnsAfterLoad = 21;
@@ -127,14 +125,14 @@ void load_map(const char* name, uint8_t window_flag) {
     scroll_y = 0;
     edge_x = 0;
     edge_y = 0;
-    if (scene_state == k8086LoaderState) {
+    if (scene_state == loader_state(kScene8086)) {
         draw_first_screen(add16(mul16(k8086FirstMapRow, map_width), map_cursor));
         map_y_offset = kPlayPageLine;
     } else {
         draw_first_screen(map_cursor);
         map_y_offset = 0;
     }
-    if (scene_phase != kOwnColoursPhase) set_palette(palette);
+    if (scene_phase != k8086ReturnPhase) set_palette(palette);
 }
 
 void require_map_size(const char* name, uint16_t width, uint16_t height) {

@@ -37,7 +37,7 @@ constexpr uint16_t kVanX = 112;
 constexpr uint16_t kRoadRows = 5;
 constexpr uint16_t kRoadFirstCell = 544;
 constexpr uint16_t kMapRowCells = 32;
-constexpr uint16_t kMapRows = kRoadFirstCell / kMapRowCells + kRoadRows;  // the road's are the last
+constexpr uint16_t kMapRows = kRoadFirstCell / kMapRowCells + kRoadRows;  // rows 0 to the road's last
 constexpr uint16_t kTileLines = 16;
 
 constexpr int16_t kLowestView = 92;
@@ -162,7 +162,7 @@ void load_land() {
     sprite_set_animation(kVanSlot, 0, kVanFrames, kVanFrameDraws);
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
-    require_map_size(kMapFile, kMapRowCells, kMapRows);
+    require_map_size(kMapFile, exactly(kMapRowCells), at_least(kMapRows), "a 32 x 22 map or a taller one");
     scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
     scroll_x = 0;
     scroll_y = 0;

@@ -63,7 +63,9 @@ void load_parallax() {
     load_tile_sheet(kSheetFile, 0);
     // The rocket's colour table replaces the sheet's in palette before the map loader uploads it.
     load_bitmap(kRocketFile);
-    require_picture_size(kRocketFile, kWideBlockBytes, kRocketPictures * kWideBlockRows);
+    // The pictures are the file's first 390 lines from the bottom; any above them go unread.
+    require_picture_size(kRocketFile, exactly(kWideBlockBytes), at_least(kRocketPictures * kWideBlockRows),
+                         "a 24 x 390 picture or a taller one");
     load_map(kMapFile, 0);
     scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
     scroll_x = 0;

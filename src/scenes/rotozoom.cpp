@@ -176,7 +176,7 @@ void load_rotozoom() {
     // In state 19 the bitmap loader also uploads the texture's colours, sets the map mask to all
     // planes and clears the upper page.
     load_bitmap(kTextureFile);
-    require_picture_size(kTextureFile, kTextureRowTexels, kTextureRowTexels);
+    require_picture_size(kTextureFile, exactly(kTextureRowTexels), exactly(kTextureRowTexels), "a 256 x 256 picture");
     const uint16_t lower_page = mul16(kRowBytes, kLowerPageLine);
     for (uint16_t offset = 0; offset < kLowerPageClearedBytes; ++offset) video_write(add16(lower_page, offset), 0);
     vertical_zoom_in();

@@ -18,7 +18,8 @@ constexpr const char* kSheetFile = "maps/2_8086.bmp";
 constexpr const char* kMapFile = "maps/2_8086.tmx";
 constexpr const char* kWindowMapFile = "maps/0_win.tmx";
 
-constexpr uint16_t kMapWidth = 40, kMapHeight = 30;  // the 640 x 480 picture the path goes round
+// The 640 x 480 picture the path goes round; the map may be larger.
+constexpr uint16_t kMapWidth = 40, kMapHeight = 30;
 constexpr uint16_t kOpenLimit = 70;
 constexpr uint16_t kCloseLimit = 1000;
 constexpr uint16_t kFirstPoint = 240;
@@ -165,7 +166,7 @@ void load_8086() {
     load_tile_sheet(kSheetFile, 0);
     // In state 1 the loader draws the play page from tile row 15 and sets map_y_offset to 240.
     load_map(kMapFile, 0);
-    require_map_size(kMapFile, kMapWidth, kMapHeight);
+    require_map_size(kMapFile, at_least(kMapWidth), at_least(kMapHeight), "a 40 x 30 map or a larger one");
     scene_var1 = kFirstPoint;
     scene_var2 = 0;
     scene_var3 = 0;

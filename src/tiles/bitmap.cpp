@@ -44,9 +44,9 @@ void load_bitmap(const char* name) {
     picture[0xFFFF] = 0;
 }
 
-void require_picture_size(const char* name, uint16_t width, uint16_t height) {
-    if (image_width != width || image_height != height) {
-        data_file_error_with(name, "is %u x %u pixels; this scene reads a %u x %u picture", image_width, image_height,
-                             width, height);
+void require_picture_size(const char* name, SizeRange width, SizeRange height, const char* sizes) {
+    if (image_width < width.least || image_width > width.most || image_height < height.least ||
+        image_height > height.most) {
+        data_file_error_with(name, "is %u x %u pixels; this scene reads %s", image_width, image_height, sizes);
     }
 }

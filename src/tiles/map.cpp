@@ -135,9 +135,8 @@ void load_map(const char* name, uint8_t window_flag) {
     if (scene_phase != k8086ReturnPhase) set_palette(palette);
 }
 
-void require_map_size(const char* name, uint16_t width, uint16_t height) {
-    if (map_width != width || map_height != height) {
-        data_file_error_with(name, "is %u x %u tiles; this scene draws a %u x %u map", map_width, map_height, width,
-                             height);
+void require_map_size(const char* name, SizeRange width, SizeRange height, const char* sizes) {
+    if (map_width < width.least || map_width > width.most || map_height < height.least || map_height > height.most) {
+        data_file_error_with(name, "is %u x %u tiles; this scene draws %s", map_width, map_height, sizes);
     }
 }

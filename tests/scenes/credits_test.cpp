@@ -45,9 +45,10 @@ TEST(CreditsColours, HoldTheirPatternTwice) {
     for (int e = 0; e < 128; ++e) EXPECT_EQ(dac_entry(credits_colours.data(), e), pattern(e)) << "entry " << e;
 }
 
-// ---- The fixture roll: 20 x 61 cells of the 32-tile fixture sheet. Column 0 carries the map
-// row modulo 32 and column 1 the row's half, so that every row of the roll is told apart from
-// every other; row 60 repeats row 0. A tile's pixel (x, y) carries its tile number and y.
+// ---- The fixture roll: 20 x 61 cells of the 32-tile fixture sheet (or 20 x 60 without the
+// repeat). Column 0 carries the map row modulo 32 and column 1 the row's half, so that every row
+// of the roll is told apart from every other; row 60 repeats row 0. A tile's pixel (x, y)
+// carries its tile number and y.
 
 uint8_t roll_tile_pixel(int t, int x, int y) { return uint8_t(x < 8 ? 16 * (t % 16) + y : 16 * (t / 16) + y); }
 std::array<uint8_t, 3> roll_colour(int i) { return {uint8_t(i), uint8_t(255 - i), uint8_t(5 * i)}; }
@@ -62,12 +63,12 @@ int roll_tile(int column, int row, int shift) {
 // The roll's pixel (x, y), y counted from the top of map row 0.
 uint8_t roll_pixel(int x, int y, int shift = 0) { return roll_tile_pixel(roll_tile(x / 16, y / 16, shift), x % 16, y % 16); }
 
-void write_roll_map(int shift) {
+void write_roll_map(int shift, int rows = 61) {
     TmxFixture tmx;
     tmx.width = 20;
-    tmx.height = 61;
+    tmx.height = rows;
     std::vector<int> values;
-    for (int r = 0; r < 61; ++r) {
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < 20; ++c) values.push_back(1 + roll_tile(c, r, shift));
     }
     tmx.with_values(values);
@@ -296,8 +297,12 @@ int shown_roll_row(int k, int s) {
 }
 
 // Every frame above the split shows the roll from the row it has scrolled to, the phase change
-// and every jump back by 240 lines included; frame 0 still shows the window area.
-TEST_F(CreditsTest, ScreenShowsTheRollScrollingAndJoiningWithoutASeam) {
+// and every jump back by 240 lines included; frame 0 still shows the window area. A roll of 60
+// rows joins as one of 61, whose last row repeats its first.
+class CreditsSeamTest : public CreditsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CreditsSeamTest, ScreenShowsTheRollScrollingAndJoiningWithoutASeam) {
+    write_roll_map(0, GetParam());
     int k = -1, crossings = 0;
     std::string fault;
     set_frame_check([&](const SceneFrame& f) {
@@ -324,6 +329,8 @@ TEST_F(CreditsTest, ScreenShowsTheRollScrollingAndJoiningWithoutASeam) {
     EXPECT_EQ(roll_position(kLength - 1), 2459);
     EXPECT_EQ(crossings, 153);
 }
+
+INSTANTIATE_TEST_SUITE_P(RollRows, CreditsSeamTest, ::testing::Values(60, 61));
 
 TEST_F(CreditsTest, ReadsItsMapAgainWhenTheRollStarts) {
     run([&] {

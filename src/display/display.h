@@ -44,6 +44,7 @@ void wait_retrace();
 extern uint8_t palette[768];
 extern uint8_t fade_palette[768];
 extern const uint8_t text_colours[48];
+constexpr uint16_t kColourBytes = 3;  // one DAC entry: red, green, blue
 void set_palette(const uint8_t* colours);
 // `count` bytes (red, green, blue, ...) to the DAC data port, from the entry its write index holds.
 void write_dac(const uint8_t* colours, size_t count);

@@ -28,7 +28,7 @@ constexpr int16_t kCopyDistance = 240;  // lines between the two copies
 constexpr uint16_t kFramesPerLine = 2;
 constexpr uint16_t kFramesPerColourStep = 4;
 constexpr uint16_t kLength = 5000;
-constexpr uint16_t kLastCyclePosition = 192;  // byte offset of the table's second copy
+constexpr uint16_t kLastCyclePosition = kColourBytes * kCreditsCycleColours;  // the table's second copy
 
 enum Phase : uint16_t { kFirstScreen = 0, kRoll = 1 };
 
@@ -51,7 +51,7 @@ void roll() {
     }
     scroll_map_rows_looped();
     // The lower copy's top is the upper copy's: the same picture, 240 lines higher.
-    if (scroll_y == 0) scroll_y = static_cast<int16_t>(scroll_y - kCopyDistance);
+    if (scroll_y == 0) scroll_y -= kCopyDistance;
     music_step();
 }
 
@@ -67,8 +67,8 @@ constinit const std::array<uint8_t, 6 * kCreditsCycleColours> credits_colours = 
 
 void cycle_palette_credits() {
     outp(kDacWriteIndex, 0);
-    write_dac(credits_colours.data() + cycle_pos, 3 * kCreditsCycleColours);
-    cycle_pos = static_cast<uint16_t>(cycle_pos - 3);
+    write_dac(credits_colours.data() + cycle_pos, kColourBytes * kCreditsCycleColours);
+    cycle_pos -= kColourBytes;
     if (cycle_pos == 0) cycle_pos = kLastCyclePosition;
 }
 
@@ -97,7 +97,7 @@ void run_credits() {
             load_map(kMapFile, 1);
             join_roll();
             map_cursor = kRowFourteen;
-            scroll_y = static_cast<int16_t>(scroll_y - kCopyDistance);
+            scroll_y -= kCopyDistance;
             scene_phase = kRoll;
             music_unhook();
         }

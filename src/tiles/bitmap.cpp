@@ -4,9 +4,9 @@
 #include "lifecycle/lifecycle.h"
 #include "pc/pc.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "display/display.h"
 #include "lifecycle/lifecycle.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 
 uint8_t map_cells[65536];
 uint16_t map_width = 0, map_height = 0;

@@ -3,8 +3,8 @@
 // scene; the map loader resets edge_x and edge_y only.
 #include "display/display.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 
 int16_t edge_x = 0, edge_y = 0, last_edge_x = 0, last_edge_y = 0;
 uint16_t row_draw_phase = 0;

@@ -6,9 +6,9 @@
 #include "lifecycle/lifecycle.h"
 #include "pc/pc.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 
 uint16_t image_width = 0, image_height = 0;
 uint16_t tile_base = scene_tile_base;

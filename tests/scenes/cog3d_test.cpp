@@ -34,8 +34,8 @@ TEST(Cog3dTables, Frame0AndShadeSets0And1AreTheGivenOnes) {
         23, 22, 22, 22, 22, 33, 33, 29, 29, 32, 32, 32, 32, 29, 29, 33, 23, 22, 22, 22, 21, 17, 15, 13, 9, 9, 9,
         9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  17, 33, 33, 33, 29, 29, 29, 32, 32, 32, 32, 32, 32, 29, 29, 29,
         33, 33, 9,  9,  9,  9,  9,  9,  9,  9,  13, 15, 17, 19, 21, 22, 22, 22, 22, 23, 33, 29, 32, 32, 29, 33};
-    EXPECT_TRUE(std::equal(set0.begin(), set0.end(), cog3d_shades));
-    EXPECT_TRUE(std::equal(set1.begin(), set1.end(), cog3d_shades + kCogShades));
+    EXPECT_TRUE(std::equal(set0.begin(), set0.end(), cog3d_shades.begin()));
+    EXPECT_TRUE(std::equal(set1.begin(), set1.end(), cog3d_shades.data() + kCogShades));
 }
 
 TEST(Cog3dTables, EveryOffsetStartsARowOfTheLibraryWhichTheFramesUseFromFirstToLast) {
@@ -60,8 +60,8 @@ TEST(Cog3dTables, ShadeSetsMoveOnAnEntryASetAndJoinUp) {
         ASSERT_LE(level, 33);
     }
     for (int s = 0; s < kCogShadeSets; ++s) {
-        const uint8_t* from = cog3d_shades + kCogShades * s;
-        const uint8_t* to = cog3d_shades + kCogShades * ((s + 1) % kCogShadeSets);
+        const uint8_t* from = cog3d_shades.data() + kCogShades * s;
+        const uint8_t* to = cog3d_shades.data() + kCogShades * ((s + 1) % kCogShadeSets);
         int moved = 0;
         for (int i = 0; i + 2 < kCogShades; ++i) moved += to[i] == from[i + 1] || to[i] == from[i + 2];
         EXPECT_GE(moved, 60) << "set " << s << " to the next";  // of 78
@@ -74,8 +74,8 @@ TEST(Cog3dTables, ShadeSetsMoveOnAnEntryASetAndJoinUp) {
 // The slow runs, entries 1-24 and 65-79, slide exactly one entry a set, round the cycle too.
 TEST(Cog3dTables, StillEntriesKeepTheirLevelsAndSlowRunsSlideExactly) {
     for (int s = 0; s < kCogShadeSets; ++s) {
-        const uint8_t* set = cog3d_shades + kCogShades * s;
-        const uint8_t* next = cog3d_shades + kCogShades * ((s + 1) % kCogShadeSets);
+        const uint8_t* set = cog3d_shades.data() + kCogShades * s;
+        const uint8_t* next = cog3d_shades.data() + kCogShades * ((s + 1) % kCogShadeSets);
         EXPECT_EQ(set[0], 23) << "set " << s;
         for (int e = 57; e <= 63; ++e) EXPECT_EQ(set[e], 9) << "set " << s << ", entry " << e;
         EXPECT_EQ(set[64], 13) << "set " << s;
@@ -123,7 +123,7 @@ TEST_F(Cog3dTest, LoopsItsGeometryIn60FramesAndItsShadesIn30) {
     EXPECT_FALSE(boxes[0] == boxes[1]);
     EXPECT_TRUE(std::equal(calls[0].dac.begin(), calls[0].dac.begin() + 240, calls[30].dac.begin())) << "frames 1 and 31";
     for (int k = 0; k < 62; ++k) {
-        const uint8_t* set = cog3d_shades + kCogShades * (k % kCogShadeSets);
+        const uint8_t* set = cog3d_shades.data() + kCogShades * (k % kCogShadeSets);
         for (int i = 0; i < kCogShades; ++i) {
             ASSERT_EQ(dac_entry(calls[size_t(k)].dac, i), (std::array<uint8_t, 3>{set[i], set[i], set[i]})) << "frame " << k + 1;
         }

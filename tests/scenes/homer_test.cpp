@@ -23,9 +23,9 @@ constexpr uint16_t kHighCloud = 4, kLowCloud = 5, kVan = 9;
 
 TEST(HomerWave, RisesToSixteenAndBackOnceASecondNeverMoreThanALineAFrame) {
     EXPECT_EQ(homer_wave[0], 0);
-    EXPECT_EQ(*std::max_element(homer_wave, homer_wave + kHomerWaveLength), 16);
-    EXPECT_EQ(std::count(homer_wave, homer_wave + kHomerWaveLength, 16), 7) << "the top, entries 25-31";
-    EXPECT_EQ(std::count(homer_wave, homer_wave + kHomerWaveLength, 0), 6) << "the rest, 0 and 55-59";
+    EXPECT_EQ(*std::max_element(homer_wave.begin(), homer_wave.end()), 16);
+    EXPECT_EQ(std::count(homer_wave.begin(), homer_wave.end(), 16), 7) << "the top, entries 25-31";
+    EXPECT_EQ(std::count(homer_wave.begin(), homer_wave.end(), 0), 6) << "the rest, 0 and 55-59";
     // The ramp follows the scroll a frame late, so a step of more than one line would tear the
     // still sky from its rows.
     for (int i = 0; i < kHomerWaveLength; ++i) {

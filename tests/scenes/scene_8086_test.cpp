@@ -37,9 +37,9 @@ TEST(PathTables, HoldTheStatedPoints) {
         EXPECT_EQ(path_x[p.i], p.x) << "point " << p.i;
         EXPECT_EQ(path_y[p.i], p.y) << "point " << p.i;
     }
-    EXPECT_EQ(*std::max_element(path_x, path_x + 256), 319);
-    EXPECT_EQ(*std::max_element(path_y, path_y + 256), 199);
-    EXPECT_EQ(*std::min_element(path_y, path_y + 256), 0);
+    EXPECT_EQ(*std::max_element(path_x.begin(), path_x.end()), 319);
+    EXPECT_EQ(*std::max_element(path_y.begin(), path_y.end()), 199);
+    EXPECT_EQ(*std::min_element(path_y.begin(), path_y.end()), 0);
 }
 
 // ---- The gradient.
@@ -59,8 +59,8 @@ TEST(Gradient8086, IsFlatDarkBlueAtItsEndsAndPassesThroughItsTellingRows) {
         EXPECT_EQ(gradient_8086[3 * e + 1], 23) << e;
         EXPECT_EQ(gradient_8086[3 * e + 2], 40) << e;
     }
-    for (int e = 0; e <= 66; ++e) ASSERT_TRUE(std::equal(gradient_8086 + 3 * e, gradient_8086 + 3 * e + 3, gradient_8086)) << e;
-    for (int e = 235; e < 240; ++e) ASSERT_TRUE(std::equal(gradient_8086 + 3 * e, gradient_8086 + 3 * e + 3, gradient_8086)) << e;
+    for (int e = 0; e <= 66; ++e) ASSERT_TRUE(std::equal(gradient_8086.data() + 3 * e, gradient_8086.data() + 3 * e + 3, gradient_8086.data())) << e;
+    for (int e = 235; e < 240; ++e) ASSERT_TRUE(std::equal(gradient_8086.data() + 3 * e, gradient_8086.data() + 3 * e + 3, gradient_8086.data())) << e;
     for (const TellingRow& t : kTellingRows) {
         EXPECT_EQ(gradient_8086[3 * t.entry], t.r) << "entry " << t.entry;
         EXPECT_EQ(gradient_8086[3 * t.entry + 1], t.g) << "entry " << t.entry;
@@ -100,7 +100,7 @@ TEST_P(RotationTest, PutsGradientEntryKAtDacEntryRPlusKModulo240) {
     const uint8_t* dac = machine.vga().dac();
     for (int k = 0; k < 240; ++k) {
         const int entry = (r + k) % 240;
-        ASSERT_TRUE(std::equal(dac + 3 * entry, dac + 3 * entry + 3, gradient_8086 + 3 * k))
+        ASSERT_TRUE(std::equal(dac + 3 * entry, dac + 3 * entry + 3, gradient_8086.data() + 3 * k))
             << "gradient " << k << " at DAC entry " << entry;
     }
     EXPECT_TRUE(std::all_of(dac + 3 * 240, dac + 768, [](uint8_t v) { return v == kDacMarker; })) << "240-255 untouched";
@@ -184,7 +184,7 @@ protected:
     static bool shows_rotation(const std::array<uint8_t, 768>& dac, int r) {
         for (int k = 0; k < 240; ++k) {
             const int entry = (r + k) % 240;
-            if (!std::equal(dac.begin() + 3 * entry, dac.begin() + 3 * entry + 3, gradient_8086 + 3 * k)) return false;
+            if (!std::equal(dac.begin() + 3 * entry, dac.begin() + 3 * entry + 3, gradient_8086.data() + 3 * k)) return false;
         }
         return true;
     }

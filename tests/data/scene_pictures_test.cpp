@@ -17,7 +17,7 @@
 #include "scenes/plasma_colours.h"
 #include "scenes/scene_8086.h"
 #include "pc/vga.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 
 using namespace data_files;
 
@@ -109,7 +109,7 @@ TEST(ScenePictures, EightySixTableIsTheGradientAtRest) {
 // The real rotation on the machine, at the rest view, along the path and over the window area:
 // every background pixel seen on screen row s shows gradient entry s, whatever the view; and no
 // view along the path is bare backdrop.
-class EightySixOnTheMachine : public MachineTest {};
+class EightySixOnTheMachine : public DemoTest {};
 
 TEST_F(EightySixOnTheMachine, GradientStandsStillAndTheBoardIsAlwaysInView) {
     const Picture p = picture_of("2_8086");
@@ -138,7 +138,6 @@ TEST_F(EightySixOnTheMachine, GradientStandsStillAndTheBoardIsAlwaysInView) {
         }
         EXPECT_GE(board, kScreenWidth * kScreenHeight / 20) << "a view of bare backdrop";
     }
-    scroll_y = 0;
 }
 
 // ---- The credit roll. The looped scroll steps 20 cells a map row and wraps after 60 rows, but
@@ -362,7 +361,7 @@ TEST(ScenePictures, HomerCloudKeepsOutOfTheRamp) {
 
 // On the machine, through the scene's own ramp write, at every step of the bob: each background
 // pixel seen on screen row r shows ramp colour r + 1, give or take the line the ramp lags.
-class HomerOnTheMachine : public MachineTest {};
+class HomerOnTheMachine : public DemoTest {};
 
 TEST_F(HomerOnTheMachine, SkyAndFieldsKeepStillWhileThePictureBobs) {
     const Picture p = picture_of("5_homer");
@@ -383,7 +382,6 @@ TEST_F(HomerOnTheMachine, SkyAndFieldsKeepStillWhileThePictureBobs) {
             }
         }
     }
-    scroll_y = 0;
 }
 
 // The perspective floor and the cogs: what their colour cycles need of the pictures. The scene

@@ -13,7 +13,7 @@
 #include "../../tools/data/song/song.h"
 #include "music/music.h"
 #include "state/state.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -140,12 +140,9 @@ double rms_dbfs(const int16_t* samples, size_t count) {
 
 constexpr double kBarSeconds = data::kSongTicksPerBar / 60.0;
 
-class SongSoundTest : public MachineTest {
+class SongSoundTest : public DemoTest {
 protected:
-    explicit SongSoundTest(pc::OplCore core = pc::OplCore::Nuked) : MachineTest(config(core)) {
-        music_mode = 0;
-        music_pos = 0;
-        music_wait = 0;
+    explicit SongSoundTest(pc::OplCore core = pc::OplCore::Nuked) : DemoTest(config(core)) {
         machine.set_picture_wanted(false);
         adlib_detect();
         music_buffer = far_calloc(kMusicBufferSize, 1);

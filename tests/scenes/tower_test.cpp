@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -97,9 +98,21 @@ TEST_F(TowerTest, LoaderSetsBothBatsOnTheirAnimationsAndPlaces) {
     EXPECT_EQ(page_pixel(246, 113), kBatInk + 4);
 }
 
-// Every ninth frame while the window is open, the whole screen as it was shown: the second bat
-// where its call drew it, the first bat's images wherever it has been (nothing restores the
-// picture under it), and elsewhere the picture as loaded.
+// The wave W(i) = 16 + 16 sin(2 pi i / 140), to the nearest integer.
+int wave_at(int i) { return int(std::lround(16 + 16 * std::sin(2 * M_PI * i / 140))); }
+
+// Where call c draws the bats: the loader's places on call 0, then where call c - 1 put them,
+// with the first bat's phase c - 1 and the second's 60 + 2 (c - 1), both modulo 140: the first
+// at (W(p1) + 8, W(p2) + 64), the second at (2 W(p2) + 200, 2 W(p1) + 90).
+std::array<std::pair<int, int>, 2> bats_drawn_by_call(int c) {
+    if (c == 0) return {std::pair{24, 80}, std::pair{246, 113}};
+    const int p1 = (c - 1) % 140, p2 = (60 + 2 * (c - 1)) % 140;
+    return {std::pair{wave_at(p1) + 8, wave_at(p2) + 64}, std::pair{2 * wave_at(p2) + 200, 2 * wave_at(p1) + 90}};
+}
+
+// Each frame's bats where their paths put them, and every ninth frame while the window is open
+// the whole screen as it was shown: the second bat, the first bat's images wherever it has been
+// (nothing restores the picture under it), and elsewhere the picture as loaded.
 TEST_F(TowerTest, FirstBatsImagesStayAndTheSecondLeavesThePictureAsItFoundIt) {
     std::vector<bool> first_covered(320 * 240, false);
     std::vector<std::string> faults;
@@ -109,6 +122,11 @@ TEST_F(TowerTest, FirstBatsImagesStayAndTheSecondLeavesThePictureAsItFoundIt) {
         // The bats as the call drew them before its present.
         const SpriteSlot& first = sprite_slot(kFirstBat);
         const SpriteSlot& second = sprite_slot(kSecondBat);
+        const auto expected = bats_drawn_by_call(f.scene_timer);
+        if (std::pair<int, int>{first.drawn_x, first.drawn_y - 240} != expected[0] ||
+            std::pair<int, int>{second.drawn_x, second.drawn_y - 240} != expected[1]) {
+            faults.push_back("frame " + std::to_string(f.scene_timer) + ": a bat off its path");
+        }
         for (int y = 0; y < 32; ++y) {
             for (int x = 0; x < 32; ++x) first_covered[size_t(first.drawn_y - 240 + y) * 320 + first.drawn_x + x] = true;
         }

@@ -1,8 +1,9 @@
 // Who plays the song, the timer interrupt or the runner's music_step, in each call of each of the
-// fourteen runners, as the sequencer's table of runners gives it, and whether each loader leaves
-// it on the interrupt: one table, one case a scene, each run from the state the scene before
-// leaves the song in, over the generated data set. The OPL2 data writes tell who played: the
-// timer handler runs with interrupts disabled, a runner's music_step with them enabled.
+// fourteen runners, as the sequencer's table of runners gives it, and how each loader hands it
+// over: one table, one case a scene, each run from the state the scene before leaves the song in,
+// over the generated data set. The OPL2 data writes tell who played: the timer handler runs with
+// interrupts disabled, a runner's music_step with them enabled. The interval timer's divisor
+// tells a loader's calls: 19886 (0xAE, 0x4D) hands the song to the interrupt, 65535 takes it back.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -15,27 +16,33 @@ namespace {
 
 using namespace scenes_test;
 
-// The OPL2 data writes, told apart by who made them: the timer handler runs with interrupts
-// disabled, a runner's music_step with them enabled. Attached to a machine for its lifetime.
-class OplWriteCount {
+// The OPL2 data writes, told apart by who made them, and the bytes written to the interval
+// timer's channel 0. Attached to a machine for its lifetime.
+class MusicBus {
 public:
-    explicit OplWriteCount(pc::Machine& machine) : machine_(machine) {
+    explicit MusicBus(pc::Machine& machine) : machine_(machine) {
         machine_.set_port_monitor([this](const pc::Machine::PortAccess& access) {
-            if (!access.write || access.port != kOplDataPort) return;
-            ++(machine_.interrupts_enabled() ? main_line : handler);
+            if (!access.write) return;
+            if (access.port == kOplDataPort) ++(machine_.interrupts_enabled() ? main_line : handler);
+            if (access.port == kPitChannel0) divisor_bytes.push_back(access.value);
         });
     }
-    ~OplWriteCount() { machine_.set_port_monitor(nullptr); }
-    OplWriteCount(const OplWriteCount&) = delete;
-    OplWriteCount& operator=(const OplWriteCount&) = delete;
+    ~MusicBus() { machine_.set_port_monitor(nullptr); }
+    MusicBus(const MusicBus&) = delete;
+    MusicBus& operator=(const MusicBus&) = delete;
 
-    static constexpr uint16_t kOplDataPort = 0x389;
+    static constexpr uint16_t kOplDataPort = 0x389, kPitChannel0 = 0x40;
     long main_line = 0;
     long handler = 0;
+    std::vector<uint8_t> divisor_bytes;
 
 private:
     pc::Machine& machine_;
 };
+
+// What a loader does with the song, by the divisors it writes.
+const std::vector<uint8_t> kNothing = {}, kUnhook = {0xFF, 0xFF}, kHook = {0xAE, 0x4D},
+                           kHookThenUnhook = {0xAE, 0x4D, 0xFF, 0xFF};
 
 // Who plays the song during one runner call.
 enum class Player {
@@ -51,7 +58,7 @@ struct MusicCase {
     uint16_t scene;
     std::vector<const char*> generated;  // the scene's files from the generated data set
     bool arrives_on_the_timer;            // as the scene before leaves the song
-    bool loader_leaves_it_on_the_timer;
+    const std::vector<uint8_t>* loader;  // the divisors its loader writes
     size_t calls;
     Player (*player)(uint16_t call);
 };
@@ -90,22 +97,25 @@ Player player_credits(uint16_t c) {
 }
 
 const MusicCase kCases[] = {
-    {"The8086Scene", kScene8086, {}, true, true, 1062, &player_8086},
-    {"Persp", kScenePersp, {"maps/3_persp.bmp", "maps/3_persp.tmx"}, true, false, 662, &stepped},
-    {"Land", kSceneLand, {"maps/4_land.bmp", "maps/4_land.tmx", "sprites/van.bmp"}, false, false, 1062, &player_land},
-    {"Homer", kSceneHomer, {"maps/5_homer.bmp", "maps/5_homer.tmx", "sprites/h_cloud.bmp"}, false, false, 1062, &stepped},
-    {"Cog2d", kSceneCog2d, {"maps/6_cog2d.bmp", "maps/6_cog2d.tmx"}, false, false, 662, &stepped},
-    {"Cog3d", kSceneCog3d, {"maps/7_cog3d.bmp", "maps/7_cog3d.tmx"}, false, false, 1062, &stepped},
-    {"Lisa", kSceneLisa, {"maps/8_lisa.bmp", "maps/8_lisa.tmx"}, false, false, 662, &stepped},
-    {"Plasma", kScenePlasma, {"maps/9_plasma.bmp", "maps/9_plasma.tmx"}, false, true, 1062, &on_the_timer},
-    {"Tower", kSceneTower, {"maps/10_tower.bmp", "maps/10_tower.tmx", "sprites/bat.bmp"}, true, true, 1062, &on_the_timer},
-    {"Rotozoom", kSceneRotozoom, {"maps/11_rotoz.bmp"}, true, true, 662, &on_the_timer},
+    {"The8086Scene", kScene8086, {}, true, &kNothing, 1062, &player_8086},
+    {"Persp", kScenePersp, {"maps/3_persp.bmp", "maps/3_persp.tmx"}, true, &kUnhook, 662, &stepped},
+    {"Land", kSceneLand, {"maps/4_land.bmp", "maps/4_land.tmx", "sprites/van.bmp"}, false, &kHookThenUnhook, 1062,
+     &player_land},
+    {"Homer", kSceneHomer, {"maps/5_homer.bmp", "maps/5_homer.tmx", "sprites/h_cloud.bmp"}, false, &kHookThenUnhook,
+     1062, &stepped},
+    {"Cog2d", kSceneCog2d, {"maps/6_cog2d.bmp", "maps/6_cog2d.tmx"}, false, &kHookThenUnhook, 662, &stepped},
+    {"Cog3d", kSceneCog3d, {"maps/7_cog3d.bmp", "maps/7_cog3d.tmx"}, false, &kHookThenUnhook, 1062, &stepped},
+    {"Lisa", kSceneLisa, {"maps/8_lisa.bmp", "maps/8_lisa.tmx"}, false, &kHookThenUnhook, 662, &stepped},
+    {"Plasma", kScenePlasma, {"maps/9_plasma.bmp", "maps/9_plasma.tmx"}, false, &kHook, 1062, &on_the_timer},
+    {"Tower", kSceneTower, {"maps/10_tower.bmp", "maps/10_tower.tmx", "sprites/bat.bmp"}, true, &kNothing, 1062,
+     &on_the_timer},
+    {"Rotozoom", kSceneRotozoom, {"maps/11_rotoz.bmp"}, true, &kNothing, 662, &on_the_timer},
     {"Chip", kSceneChip, {"maps/12_chip.bmp", "maps/12_chip.tmx", "sprites/chipspr.bmp", "sprites/chipspr2.bmp"}, true,
-     false, 862, &stepped},
-    {"Ship", kSceneShip, {"maps/13_ship.bmp", "maps/13_ship.tmx"}, false, false, 1062, &player_ship},
-    {"Parallax", kSceneParallax, {"maps/14_parlx.bmp", "maps/14_parlx.tmx", "sprites/rkt_ani.bmp"}, false, false, 1262,
-     &stepped},
-    {"Credits", kSceneCredits, {"maps/15_cred.bmp", "maps/15_cred.tmx"}, false, true, 5000, &player_credits},
+     &kUnhook, 862, &stepped},
+    {"Ship", kSceneShip, {"maps/13_ship.bmp", "maps/13_ship.tmx"}, false, &kHookThenUnhook, 1062, &player_ship},
+    {"Parallax", kSceneParallax, {"maps/14_parlx.bmp", "maps/14_parlx.tmx", "sprites/rkt_ani.bmp"}, false,
+     &kHookThenUnhook, 1262, &stepped},
+    {"Credits", kSceneCredits, {"maps/15_cred.bmp", "maps/15_cred.tmx"}, false, &kHook, 5000, &player_credits},
 };
 
 class RunnerMusicTest : public SceneTest, public ::testing::WithParamInterface<MusicCase> {};
@@ -120,14 +130,14 @@ TEST_P(RunnerMusicTest, HandsTheSongBetweenTheTimerAndTheRunnerOnItsCalls) {
         bool hooked_after = false;
     };
     std::vector<Played> calls;
-    bool hooked_after_loader = false;
+    std::vector<uint8_t> loader_divisors;
     run([&] {
         power_on_to_intro();
         close_window_as_the_intro_does();
         if (!scene.arrives_on_the_timer) music_unhook();
-        OplWriteCount opl(machine);
+        MusicBus opl(machine);
         load_scene(scene.scene);
-        hooked_after_loader = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
+        loader_divisors = opl.divisor_bytes;
         long runner_before = opl.main_line, handler_before = opl.handler;
         run_runner(scene.calls + 10, [&](const RunnerCall& call) {
             calls.push_back({opl.main_line - runner_before, opl.handler - handler_before, call.frames.size(), call.hooked});
@@ -135,7 +145,7 @@ TEST_P(RunnerMusicTest, HandsTheSongBetweenTheTimerAndTheRunnerOnItsCalls) {
             handler_before = opl.handler;
         });
     });
-    EXPECT_EQ(hooked_after_loader, scene.loader_leaves_it_on_the_timer);
+    EXPECT_EQ(loader_divisors, *scene.loader);
     ASSERT_EQ(calls.size(), scene.calls);
     long timer_writes = 0;
     size_t timer_frames = 0;

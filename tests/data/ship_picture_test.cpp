@@ -67,13 +67,14 @@ TEST(ShipSheet, HoldsSevenDifferentShipsOnTheSeasColours) {
     EXPECT_EQ(pictures.size(), 7u);
 }
 
-// Below the horizon's glints the page's sea is the colour the scene paints above its water, so
-// the split line at scan line 204 and the sea's rise over the page show no seam; the three sea
-// colours are three different blues.
+// Where the window's sea rises over the page, from the bottom up to the split line at scan line
+// 204 (pixel row 102), the page is the colour the scene paints above its water, so the rise shows
+// no seam; the three sea colours are three different blues.
 TEST(ShipSheet, PageSeaJoinsTheScenesSea) {
+    constexpr int kHighestSeaRow = 204 / 2;
     const Picture page = picture_of("13_ship");
     ASSERT_EQ(page.height, 256);
-    for (int y = 98; y < page.height; ++y) {
+    for (int y = kHighestSeaRow; y < page.height; ++y) {
         for (int x = 0; x < page.width; ++x) ASSERT_EQ(page.at(x, y), kSeaAboveColour) << x << "," << y;
     }
     const std::set<Rgb, bool (*)(const Rgb&, const Rgb&)> sea(

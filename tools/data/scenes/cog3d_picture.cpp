@@ -860,14 +860,15 @@ void write_cog3d_tables(const std::filesystem::path& folder) {
                  "// name. The 59 frames after frame 0 show the rendered cog with a mean error of %.3f and at\n"
                  "// most %.0f levels a pixel, the backdrop counted as level %.0f (frame 0, whose rows are given:\n"
                  "// %.3f and %.0f); %d library rows are used.\n"
-                 "#include \"scenes/cog3d.h\"\n\nconst uint16_t cog3d_rows[kCogFrames * kCogLines] = {",
+                 "#include \"scenes/cog3d.h\"\n\n"
+                 "constinit const std::array<uint16_t, kCogFrames * kCogLines> cog3d_rows = {",
                  cog.free_frames.mean, cog.free_frames.worst, kBackdrop, cog.frame0.mean, cog.frame0.worst, cog.library.used_rows);
     for (std::size_t i = 0; i < cog.library.assignment.size(); ++i) {
         if (i % kLines == 0) std::fprintf(out, "\n    // frame %zu", i / kLines);
         if (i % 12 == 0) std::fprintf(out, "\n   ");
         std::fprintf(out, " 0x%04X,", kLibraryStart + kLibraryRowBytes * cog.library.assignment[i]);
     }
-    std::fprintf(out, "\n};\n\nconst uint8_t cog3d_shades[kCogShadesBytes] = {");
+    std::fprintf(out, "\n};\n\nconstinit const std::array<uint8_t, kCogShadesBytes> cog3d_shades = {");
     for (std::size_t s = 0; s < cog.sets.size(); ++s) {
         std::fprintf(out, "\n    // set %zu", s);
         for (int i = 0; i < kShades; ++i) {

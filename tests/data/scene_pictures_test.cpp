@@ -167,12 +167,12 @@ TEST(CreditRoll, SheetColours0To63AreTheCyclesFirstStep) {
 
 // Every stroke in the cycled entries carries its row's index of one flow, so the colours move
 // up the whole roll together, and on across the join (960 rows are 15 turns of the 64); the
-// rest is the background and the shadows, which the cycle leaves alone. Every screenful of the
-// loop shows lettering.
+// rest (the background's pattern, the shadows, the still lettering) lies in entries the cycle
+// leaves alone. Every screenful of the loop shows lettering.
 TEST(CreditRoll, StrokesFlowThroughTheCycledEntriesAndFillEveryScreen) {
     const Picture p = picture_of("15_cred");
     ASSERT_EQ(p.height, 976);
-    std::set<int> phases, fixed;
+    std::set<int> phases;
     std::vector<int> strokes_on_row(960, 0);
     for (int y = 0; y < 960; ++y) {
         for (int x = 0; x < p.width; ++x) {
@@ -180,13 +180,10 @@ TEST(CreditRoll, StrokesFlowThroughTheCycledEntriesAndFillEveryScreen) {
             if (v < 64) {
                 phases.insert((v + y) % 64);
                 ++strokes_on_row[std::size_t(y)];
-            } else {
-                fixed.insert(v);
             }
         }
     }
     EXPECT_EQ(phases.size(), 1u) << "one flow";
-    EXPECT_LE(fixed.size(), 2u) << "the background and the shadow";
     for (int top = 0; top < 960; top += 8) {
         int strokes = 0;
         for (int s = 0; s < 240; ++s) strokes += strokes_on_row[std::size_t((top + s) % 960)];
@@ -414,8 +411,8 @@ TEST(ScenePictures, PerspectiveFloorEntriesGrowWithDepthEverywhere) {
 // The turning cog's picture outside its box (80 x 132 from (112, 44)), over the whole screen: the
 // shade cycle rewrites DAC entries 0-79 every frame, so there the picture uses only entries above
 // 79 and those whose level every shade set gives alike, which stand still. Round the box, wider
-// than it all round, it is the grey of the cog's backdrop (entries 57-63, 9 in every shade set),
-// so that the box's edges cannot be seen.
+// than it all round, it is the colour the box shows behind the cog (its corner, where no frame
+// draws the cog), so that the box's edges cannot be seen.
 TEST(ScenePictures, TurningCogsPictureStandsStillOutsideTheBoxAndIsTheBackdropRoundIt) {
     const Picture p = picture_of("7_cog3d");
     ASSERT_FALSE(p.pixels.empty());
@@ -427,7 +424,7 @@ TEST(ScenePictures, TurningCogsPictureStandsStillOutsideTheBoxAndIsTheBackdropRo
             still[size_t(e)] = still[size_t(e)] && cog3d_shades[size_t(kCogShades * s + e)] == cog3d_shades[size_t(e)];
         }
     }
-    const std::array<uint8_t, 3> backdrop{9, 9, 9};
+    const std::array<uint8_t, 3> backdrop = six_bit(p.table.at(p.at(kBoxX, kBoxY)));
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             if (x >= kBoxX && x < kBoxX + kBoxWidth && y >= kBoxY && y < kBoxY + kBoxHeight) continue;

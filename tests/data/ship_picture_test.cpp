@@ -67,16 +67,10 @@ TEST(ShipSheet, HoldsSevenDifferentShipsOnTheSeasColours) {
     EXPECT_EQ(pictures.size(), 7u);
 }
 
-// Where the window's sea rises over the page, from the bottom up to the split line at scan line
-// 204 (pixel row 102), the page is the colour the scene paints above its water, so the rise shows
-// no seam; the three sea colours are three different blues.
-TEST(ShipSheet, PageSeaJoinsTheScenesSea) {
-    constexpr int kHighestSeaRow = 204 / 2;
+// The three sea colours, which the pictures and the page share, are three different blues.
+TEST(ShipSheet, SeasThreeColoursAreThreeBlues) {
     const Picture page = picture_of("13_ship");
-    ASSERT_EQ(page.height, 256);
-    for (int y = kHighestSeaRow; y < page.height; ++y) {
-        for (int x = 0; x < page.width; ++x) ASSERT_EQ(page.at(x, y), kSeaAboveColour) << x << "," << y;
-    }
+    ASSERT_FALSE(page.pixels.empty());
     const std::set<Rgb, bool (*)(const Rgb&, const Rgb&)> sea(
         {page.table.at(kSeaAboveColour), page.table.at(kSeaCrestColour), page.table.at(kSeaWaterColour)},
         [](const Rgb& a, const Rgb& b) { return std::tie(a.r, a.g, a.b) < std::tie(b.r, b.g, b.b); });

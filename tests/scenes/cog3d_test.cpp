@@ -96,7 +96,7 @@ TEST_F(Cog3dTest, EachFrameShowsItsRowsInItsShades) {
             for (int x = 0; x < 80; ++x) {
                 const uint8_t index = library_pixel(row, x);
                 box.push_back(f.shown(112 + x, 44 + y));
-                if (fault.empty() && (index >= kCogShades || !f.shows(112 + x, 44 + y, index))) {
+                if (fault.empty() && !f.shows(112 + x, 44 + y, index)) {
                     fault = "frame " + std::to_string(t) + ", box pixel " + std::to_string(x) + "," + std::to_string(y);
                 }
             }

@@ -41,7 +41,7 @@ function(zobravine_windows_zip)
   add_custom_target(windows-zip
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:zobravine> -DDATA=${CMAKE_BINARY_DIR}/data
       -DDLL_DIRS=${CMAKE_BINARY_DIR} -DLICENCES=${ZOBRAVINE_WINDOWS_PREFIX}/licences
-      -DREADME=${CMAKE_BINARY_DIR}/README.txt -DOBJDUMP=${CMAKE_OBJDUMP} -DFOLDER=${folder}
+      -DREADME=${CMAKE_BINARY_DIR}/README.txt -DOBJDUMP=${CMAKE_OBJDUMP} -DSTRIP=${CMAKE_STRIP} -DFOLDER=${folder}
       -DZIP=${CMAKE_BINARY_DIR}/${folder}.zip -P ${CMAKE_SOURCE_DIR}/cmake/windows/zip.cmake
     DEPENDS zobravine data
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

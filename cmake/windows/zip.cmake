@@ -1,6 +1,6 @@
 # cmake -P zip.cmake: packs the Windows program into a zip a user unpacks and plays. Given
 # EXECUTABLE, DATA (the data set's folder), DLL_DIRS, LICENCES (one folder a library), README,
-# OBJDUMP, FOLDER (the zip's top folder) and ZIP (the file written).
+# OBJDUMP, STRIP, FOLDER (the zip's top folder) and ZIP (the file written).
 cmake_minimum_required(VERSION 3.25)
 set(staging ${CMAKE_CURRENT_BINARY_DIR}/${FOLDER})
 file(REMOVE_RECURSE ${staging})
@@ -34,6 +34,9 @@ while(pending)
   endforeach()
 endwhile()
 file(COPY ${EXECUTABLE} ${dlls} DESTINATION ${staging})
+# Without their symbols and debugging sections (Debian's libstdc++ DLL alone carries 22 MB).
+file(GLOB binaries ${staging}/*.exe ${staging}/*.dll)
+execute_process(COMMAND ${STRIP} --strip-unneeded ${binaries} COMMAND_ERROR_IS_FATAL ANY)
 
 # The data set in data\, where the program looks when the folder it starts in has no maps\.
 foreach(part IN ITEMS maps sprites music)

@@ -73,7 +73,9 @@ struct ProcessSetup {
 
 struct ProcessEnd {
     std::optional<int> exit_status;  // nothing when a signal ended it
-    std::string killed_by;           // that signal, as "signal 9 (Killed)"; empty when it exited
+    // What ended it, when it did not exit: a signal, as "signal 9 (Killed)"; on Windows an
+    // exception, as "exception 0xC0000005", or "TerminateProcess". Empty when it exited.
+    std::string killed_by;
     double cpu_seconds = 0;          // user and system, every thread
     double peak_megabytes = 0;       // the most it was resident at once
 };

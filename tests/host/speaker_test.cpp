@@ -1,0 +1,214 @@
+// What a listener hears: the program in a real window under a private X server, its sound into
+// a private PulseAudio whose null sink runs at the rate and channels under test, the sink's
+// monitor recorded; what the sink played must be the run's --wav, resampled and aligned, with
+// no underrun on the way.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <cstdio>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host_support.h"
+
+namespace {
+
+using namespace host_test;
+using namespace std::chrono_literals;
+
+constexpr int kOplRate = 49716;
+// Five seconds of music from the first scene on (the READ ME pages passed at 400 and 800).
+constexpr const char* kKeys = "400:space,800:space";
+constexpr int kFirstFrame = 1674;
+constexpr int kFrames = 300;
+
+struct SinkFormat {
+    int rate;
+    int channels;
+};
+
+std::string format_name(const ::testing::TestParamInfo<SinkFormat>& info) {
+    return std::to_string(info.param.rate) + "Hz_" + (info.param.channels == 1 ? "mono" : "stereo");
+}
+
+// The interleaved 16-bit frames a recording of `channels` holds, as one channel (their mean).
+std::vector<double> mono_of(const std::string& bytes, int channels) {
+    const size_t frames = bytes.size() / (2 * static_cast<size_t>(channels));
+    std::vector<double> mono(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        double sum = 0;
+        for (int c = 0; c < channels; ++c) {
+            int16_t sample;
+            std::memcpy(&sample, bytes.data() + 2 * (i * channels + c), 2);
+            sum += sample;
+        }
+        mono[i] = sum / channels;
+    }
+    return mono;
+}
+
+// `samples` at `from` Hz, at `to` Hz: a windowed sinc (16 taps a side, cut off below both
+// Nyquist rates), as a sound server's resampler does it, so that the comparison is not spoilt by
+// the test's own interpolation.
+std::vector<double> resampled(const std::vector<int16_t>& samples, int from, int to) {
+    if (from == to) return {samples.begin(), samples.end()};
+    constexpr int kTaps = 16;
+    const double cutoff = 0.45 * std::min(from, to) / from;  // of the source rate
+    const size_t count = static_cast<size_t>(static_cast<double>(samples.size()) * to / from);
+    std::vector<double> out(count);
+    for (size_t n = 0; n < count; ++n) {
+        const double t = static_cast<double>(n) * from / to;
+        const long centre = static_cast<long>(t);
+        double sum = 0, weights = 0;
+        for (long k = centre - kTaps + 1; k <= centre + kTaps; ++k) {
+            if (k < 0 || k >= static_cast<long>(samples.size())) continue;
+            const double x = t - static_cast<double>(k);
+            const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * 2 * cutoff * x) / (std::numbers::pi * 2 * cutoff * x);
+            const double window = 0.5 + 0.5 * std::cos(std::numbers::pi * x / kTaps);
+            sum += samples[static_cast<size_t>(k)] * sinc * window;
+            weights += sinc * window;
+        }
+        out[n] = weights != 0 ? sum / weights : 0;
+    }
+    return out;
+}
+
+double correlation(const double* a, const double* b, size_t count) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (size_t i = 0; i < count; ++i) {
+        sa += a[i];
+        sb += b[i];
+        saa += a[i] * a[i];
+        sbb += b[i] * b[i];
+        sab += a[i] * b[i];
+    }
+    const double n = static_cast<double>(count);
+    const double var_a = saa - sa * sa / n, var_b = sbb - sb * sb / n;
+    if (var_a <= 0 || var_b <= 0) return 0;
+    return (sab - sa * sb / n) / std::sqrt(var_a * var_b);
+}
+
+double rms(const std::vector<double>& x) {
+    double energy = 0;
+    for (double v : x) energy += v * v;
+    return x.empty() ? 0 : std::sqrt(energy / static_cast<double>(x.size()));
+}
+
+std::optional<size_t> onset(const std::vector<double>& x) {
+    for (size_t i = 0; i < x.size(); ++i) {
+        if (std::abs(x[i]) > 100) return i;
+    }
+    return std::nullopt;
+}
+
+struct Comparison {
+    double correlation = 0;
+    double sink_rms = 0, wav_rms = 0;
+    double sink_peak = 0, wav_peak = 0;
+    long lag = 0;
+    size_t compared = 0;
+};
+
+// The sink's recording against the WAV at the sink's rate: aligned first by where each starts
+// to sound, then to the sample by the best correlation near there.
+Comparison compare(const std::vector<double>& sink, const std::vector<double>& wav, int rate) {
+    Comparison result;
+    result.sink_rms = rms(sink);
+    result.wav_rms = rms(wav);
+    for (double v : sink) result.sink_peak = std::max(result.sink_peak, std::abs(v));
+    for (double v : wav) result.wav_peak = std::max(result.wav_peak, std::abs(v));
+    const std::optional<size_t> sink_start = onset(sink), wav_start = onset(wav);
+    if (!sink_start || !wav_start) return result;
+    // The first 60 ms are left out: the window fades its sound in there, the WAV does not.
+    const size_t skip = static_cast<size_t>(rate) * 60 / 1000;
+    const size_t window = static_cast<size_t>(rate) / 2;
+    const long search = rate / 100;
+    long best_lag = 0;
+    double best = -2;
+    for (long lag = -search; lag <= search; ++lag) {
+        const long s = static_cast<long>(*sink_start + skip) + lag;
+        const size_t w = *wav_start + skip;
+        if (s < 0 || static_cast<size_t>(s) + window > sink.size() || w + window > wav.size()) continue;
+        const double c = correlation(&sink[static_cast<size_t>(s)], &wav[w], window);
+        if (c > best) {
+            best = c;
+            best_lag = lag;
+        }
+    }
+    const size_t s = static_cast<size_t>(static_cast<long>(*sink_start + skip) + best_lag);
+    const size_t w = *wav_start + skip;
+    if (s >= sink.size() || w >= wav.size()) return result;
+    result.compared = std::min(sink.size() - s, wav.size() - w);
+    result.correlation = correlation(&sink[s], &wav[w], result.compared);
+    result.lag = static_cast<long>(s) - static_cast<long>(w);
+    return result;
+}
+
+std::optional<long> underruns_in(const std::string& err) {
+    std::smatch match;
+    static const std::regex stats(R"(, ([0-9]+) audio underruns;)");
+    if (!std::regex_search(err, match, stats)) return std::nullopt;
+    return std::stol(match[1]);
+}
+
+class SpeakerTest : public ::testing::TestWithParam<SinkFormat> {};
+
+TEST_P(SpeakerTest, TheSinkPlaysWhatTheWavHoldsWithoutAnUnderrun) {
+    const SinkFormat format = GetParam();
+    TestFolder folder;
+    std::optional<SoundServer> server;
+    try {
+        server.emplace(format.rate, format.channels);
+    } catch (const std::exception& error) {
+        GTEST_SKIP() << "no private sound server here: " << error.what();
+    }
+    Xvfb display;
+
+    const std::string recording = folder / "sink.raw";
+    Process recorder({"parec", "-d", "sink.monitor", "--raw", "--format=s16le",
+                      "--channels=" + std::to_string(format.channels), "--rate=" + std::to_string(format.rate),
+                      recording},
+                     "", server->environment());
+    ASSERT_TRUE(wait_until([&] {
+        return !run_process({"pactl", "list", "short", "source-outputs"}, "", server->environment()).out.empty();
+    })) << "parec never connected to the sink's monitor";
+
+    std::vector<std::string> environment = server->environment();
+    environment.push_back("DISPLAY=" + display.display());
+    environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+    const std::string wav = folder / "run.wav";
+    Process program({ZOBRAVINE_BINARY, "--keys", kKeys, "--start", std::to_string(kFirstFrame), "--frames",
+                     std::to_string(kFirstFrame + kFrames), "--wav", wav, "--stats"},
+                    "", environment);
+    const ProcessResult ran = program.wait_at_most(60s);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    // What the sink still had to play when the program ended.
+    std::this_thread::sleep_for(300ms);
+    recorder.signal(SIGINT);
+    recorder.wait();
+
+    const std::vector<double> sink = mono_of(read_file(recording), format.channels);
+    const std::vector<double> reference = resampled(read_wav(wav).samples, kOplRate, format.rate);
+    const Comparison found = compare(sink, reference, format.rate);
+    std::printf("sink %d Hz, %d channel(s): correlation %.4f over %zu samples, lag %ld; RMS sink %.0f, WAV %.0f; "
+                "peak sink %.0f, WAV %.0f\n",
+                format.rate, format.channels, found.correlation, found.compared, found.lag, found.sink_rms,
+                found.wav_rms, found.sink_peak, found.wav_peak);
+    EXPECT_GE(found.compared, static_cast<size_t>(format.rate) * 4) << "the sink played less than the run's sound";
+    EXPECT_GE(found.correlation, 0.99);
+    // The same level (full volume), and nothing louder than the music: no full-scale garbage.
+    EXPECT_NEAR(found.sink_rms, found.wav_rms, 0.1 * found.wav_rms);
+    EXPECT_LE(found.sink_peak, 1.1 * found.wav_peak + 100);
+    const std::optional<long> underruns = underruns_in(ran.err);
+    ASSERT_TRUE(underruns) << ran.err;
+    EXPECT_EQ(*underruns, 0) << ran.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinks, SpeakerTest,
+                         ::testing::Values(SinkFormat{49716, 1}, SinkFormat{48000, 2}, SinkFormat{44100, 2}),
+                         format_name);
+
+}  // namespace

@@ -349,8 +349,22 @@ public:
             const std::string log = read_file((folder_ / "log").string());
             throw std::runtime_error("the sound server did not start: " + log + server_->err_so_far());
         }
+        // The null sink renders in blocks as long as its clients allow, two seconds while it has
+        // none, and a stream that comes while it sleeps through such a block waits out the rest
+        // of it. A silent stream that asks for 10 ms keeps it running as a sound card does.
+        awake_ = std::make_unique<Process>(
+            std::vector<std::string>{"pacat", "--latency-msec=10", "--raw", "--format=s16le",
+                                     "--rate=" + std::to_string(rate), "--channels=" + std::to_string(channels),
+                                     "/dev/zero"},
+            "", environment());
+        const bool running = wait_until([&] {
+            return run_process({"pactl", "list", "short", "sinks"}, "", environment()).out.find("RUNNING") !=
+                   std::string::npos;
+        }, std::chrono::seconds(10));
+        if (!running) throw std::runtime_error("the sound server's sink did not start to play: " + awake_->err_so_far());
     }
     ~SoundServer() {
+        awake_.reset();
         server_.reset();
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
@@ -365,6 +379,7 @@ public:
     }
     // Ends the server at once, as a crash would.
     void kill_now() {
+        awake_.reset();
         server_->signal(SIGKILL);
         server_->wait();
     }
@@ -373,6 +388,7 @@ private:
     fs::path folder_;
     fs::path socket_;
     std::unique_ptr<Process> server_;
+    std::unique_ptr<Process> awake_;
 };
 
 }  // namespace host_test

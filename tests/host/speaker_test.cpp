@@ -106,7 +106,7 @@ std::optional<size_t> onset(const std::vector<double>& x) {
 
 struct Comparison {
     double correlation = 0;
-    double sink_rms = 0, wav_rms = 0;
+    double sink_rms = 0, wav_rms = 0;  // over the samples compared
     double sink_peak = 0, wav_peak = 0;
     long lag = 0;
     size_t compared = 0;
@@ -116,8 +116,6 @@ struct Comparison {
 // to sound, then to the sample by the best correlation near there.
 Comparison compare(const std::vector<double>& sink, const std::vector<double>& wav, int rate) {
     Comparison result;
-    result.sink_rms = rms(sink);
-    result.wav_rms = rms(wav);
     for (double v : sink) result.sink_peak = std::max(result.sink_peak, std::abs(v));
     for (double v : wav) result.wav_peak = std::max(result.wav_peak, std::abs(v));
     const std::optional<size_t> sink_start = onset(sink), wav_start = onset(wav);
@@ -143,6 +141,10 @@ Comparison compare(const std::vector<double>& sink, const std::vector<double>& w
     if (s >= sink.size() || w >= wav.size()) return result;
     result.compared = std::min(sink.size() - s, wav.size() - w);
     result.correlation = correlation(&sink[s], &wav[w], result.compared);
+    result.sink_rms = rms(std::vector<double>(sink.begin() + static_cast<ptrdiff_t>(s),
+                                              sink.begin() + static_cast<ptrdiff_t>(s + result.compared)));
+    result.wav_rms = rms(std::vector<double>(wav.begin() + static_cast<ptrdiff_t>(w),
+                                             wav.begin() + static_cast<ptrdiff_t>(w + result.compared)));
     result.lag = static_cast<long>(s) - static_cast<long>(w);
     return result;
 }
@@ -168,13 +170,17 @@ TEST_P(SpeakerTest, TheSinkPlaysWhatTheWavHoldsWithoutAnUnderrun) {
     Xvfb display;
 
     const std::string recording = folder / "sink.raw";
-    Process recorder({"parec", "-d", "sink.monitor", "--raw", "--format=s16le",
+    // Recorded in small parts, so that the last of the sound is in the file when parec ends.
+    Process recorder({"parec", "--latency-msec=20", "-d", "sink.monitor", "--raw", "--format=s16le",
                       "--channels=" + std::to_string(format.channels), "--rate=" + std::to_string(format.rate),
                       recording},
                      "", server->environment());
+    // Connected, parec takes a while before it records: the sink's silence reaching the file says
+    // it does.
     ASSERT_TRUE(wait_until([&] {
-        return !run_process({"pactl", "list", "short", "source-outputs"}, "", server->environment()).out.empty();
-    })) << "parec never connected to the sink's monitor";
+        std::error_code error;
+        return fs::file_size(recording, error) > 0 && !error;
+    })) << "parec recorded nothing of the sink's monitor";
 
     std::vector<std::string> environment = server->environment();
     environment.push_back("DISPLAY=" + display.display());

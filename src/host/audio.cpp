@@ -1,9 +1,12 @@
 #include "host/audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "host/sdl_subsystem.h"
 #include "pc/machine.h"
@@ -12,55 +15,47 @@ namespace host {
 
 namespace {
 
-// The device queue is held between these two: enough to ride over a late frame, short enough
-// that a key press is heard at once.
-constexpr uint32_t kPrimeMs = 40;
-constexpr uint32_t kMaxQueueMs = 150;
+// What the device asks for at once. SDL's PulseAudio driver makes it the stream's whole target
+// length, and the server asks for its next part every few milliseconds: at 512 frames (10 ms)
+// its thread woke some 400 times a second; at 1024 half as often, for 21 ms more delay.
+constexpr int kPeriodFrames = 1024;
+// Held beyond a period before the device is given any: one frame of the picture (the session
+// adds a frame's sound at each hand-over) and a margin for a hand-over that comes late.
+constexpr int kFrameMs = 17;
+constexpr int kMarginMs = 12;
+// Held beyond the start before the oldest is dropped.
+constexpr int kSlackMs = 30;
+
+size_t frames_in(int milliseconds, int rate) { return static_cast<size_t>(rate) * milliseconds / 1000; }
+
+// Standard error shut while the sound libraries start, list their devices or open one: they
+// print their own diagnostics there (ALSA without a card, a sound server that cannot be
+// reached), and the program says what matters in one line of its own.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 }  // namespace
 
-AudioOutput::AudioOutput() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        give_up(SDL_GetError());
-        return;
-    }
-    initialised_ = true;
-    // The OPL's own rate where the device takes it: then the samples go out as they are, and
-    // whatever resampling the sound system does is its own (a sound server's, in its process).
-    SDL_AudioSpec wanted{};
-    wanted.freq = pc::kOplSampleRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 1;
-    wanted.samples = 512;
-    SDL_AudioSpec got{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    if (device_ == 0) {
-        give_up(SDL_GetError());
-        return;
-    }
-    if (got.freq != pc::kOplSampleRate || got.format != AUDIO_S16SYS || got.channels != 1) {
-        resampler_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::kOplSampleRate, got.format, got.channels, got.freq);
-        if (resampler_ == nullptr) {
-            give_up(SDL_GetError());
-            return;
-        }
-    }
-    device_bytes_per_second_ = static_cast<uint32_t>(got.freq) * got.channels * (SDL_AUDIO_BITSIZE(got.format) / 8);
-    SDL_PauseAudioDevice(device_, 0);
-}
-
-AudioOutput::~AudioOutput() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-    if (resampler_ != nullptr) SDL_FreeAudioStream(resampler_);
-    if (initialised_) release_sdl_subsystem(SDL_INIT_AUDIO);
-}
-
-void AudioOutput::give_up(const char* why) {
-    std::fprintf(stderr, "zobravine: no sound: %s\n", why);
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-    device_ = 0;
-}
+// ---- Declicker
 
 void Declicker::pass(std::vector<int16_t>& samples) {
     if (samples.empty()) return;
@@ -83,51 +78,242 @@ std::vector<int16_t> Declicker::stop() {
     return fade;
 }
 
+// ---- Volume
+
+Volume::Volume(int percent) : percent_(std::clamp(percent, 0, 100)) {}
+
+void Volume::louder() {
+    if (muted_) {
+        muted_ = false;
+        return;
+    }
+    percent_ = std::min(100, percent_ + kStep);
+}
+
+void Volume::quieter() {
+    if (muted_) {
+        muted_ = false;
+        return;
+    }
+    percent_ = std::max(0, percent_ - kStep);
+}
+
+int32_t Volume::gain() const {
+    if (muted_) return 0;
+    const int64_t cube = int64_t{percent_} * percent_ * percent_;
+    return static_cast<int32_t>(cube * kUnity / 1'000'000);
+}
+
+// ---- DeviceFeed
+
+int DeviceFormat::frame_bytes() const { return channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8); }
+
+DeviceFeed::DeviceFeed(const DeviceFormat& device, int period_frames)
+    : device_(device),
+      frame_bytes_(static_cast<size_t>(device.frame_bytes())),
+      start_frames_(static_cast<size_t>(period_frames) + frames_in(kFrameMs + kMarginMs, device.rate)),
+      most_frames_(start_frames_ + frames_in(kSlackMs, device.rate)) {
+    const DeviceFormat card{pc::kOplSampleRate, 1, AUDIO_S16SYS, 0};
+    if (!(device == card)) {
+        resampler_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::kOplSampleRate, device.format,
+                                        static_cast<Uint8>(device.channels), device.rate);
+        if (resampler_ == nullptr) throw std::runtime_error(std::string("cannot convert the sound: ") + SDL_GetError());
+    }
+}
+
+DeviceFeed::~DeviceFeed() {
+    if (resampler_ != nullptr) SDL_FreeAudioStream(resampler_);
+}
+
+void DeviceFeed::add(const std::vector<int16_t>& samples) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+    size_t count = samples.size() * sizeof(int16_t);
+    if (resampler_ != nullptr) {
+        if (count > 0) SDL_AudioStreamPut(resampler_, bytes, static_cast<int>(count));
+        const int available = SDL_AudioStreamAvailable(resampler_);
+        converted_.resize(static_cast<size_t>(std::max(available, 0)));
+        const int got = available > 0 ? SDL_AudioStreamGet(resampler_, converted_.data(), available) : 0;
+        bytes = converted_.data();
+        count = static_cast<size_t>(std::max(got, 0));
+    }
+    std::lock_guard lock(mutex_);
+    draining_ = false;
+    hold(bytes, count);
+}
+
+void DeviceFeed::drain() {
+    if (resampler_ != nullptr) {
+        // What the resampler still holds comes out now, so that a fade is heard to its end.
+        SDL_AudioStreamFlush(resampler_);
+        const int available = SDL_AudioStreamAvailable(resampler_);
+        converted_.resize(static_cast<size_t>(std::max(available, 0)));
+        const int got = available > 0 ? SDL_AudioStreamGet(resampler_, converted_.data(), available) : 0;
+        std::lock_guard lock(mutex_);
+        hold(converted_.data(), static_cast<size_t>(std::max(got, 0)));
+    }
+    std::lock_guard lock(mutex_);
+    draining_ = true;
+}
+
+void DeviceFeed::hold(const uint8_t* bytes, size_t count) {
+    if (read_ > 0 && read_ >= held_.size() / 2) {
+        held_.erase(held_.begin(), held_.begin() + static_cast<ptrdiff_t>(read_));
+        read_ = 0;
+    }
+    held_.insert(held_.end(), bytes, bytes + count);
+    // The device fell behind the wall clock (or the picture ran ahead after a long stall): the
+    // oldest goes, rather than the sound lagging the picture.
+    if (held_frames() > most_frames_) read_ += (held_frames() - start_frames_) * frame_bytes_;
+}
+
+void DeviceFeed::fill(uint8_t* out, int bytes) {
+    const size_t wanted = static_cast<size_t>(std::max(bytes, 0)) / frame_bytes_;
+    size_t given = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const size_t held = held_frames();
+        if (!flowing_) flowing_ = held >= start_frames_ || (draining_ && held > 0);
+        if (flowing_) {
+            given = std::min(held, wanted);
+            std::memcpy(out, held_.data() + read_, given * frame_bytes_);
+            read_ += given * frame_bytes_;
+            if (given < wanted) {
+                if (!draining_) ++underruns_;
+                // Sound flows again once there is enough of it.
+                flowing_ = false;
+            }
+        }
+    }
+    std::memset(out + given * frame_bytes_, device_.silence, static_cast<size_t>(bytes) - given * frame_bytes_);
+}
+
+uint64_t DeviceFeed::underruns() const {
+    std::lock_guard lock(mutex_);
+    return underruns_;
+}
+
+size_t DeviceFeed::frames_held() const {
+    std::lock_guard lock(mutex_);
+    return held_frames();
+}
+
+// ---- AudioOutput
+
+AudioOutput::AudioOutput(const AudioSettings& settings) : volume_(settings.volume) {
+    gain_ = volume_.gain();
+    std::string why;
+    {
+        QuietStandardError quiet;
+        why = open_device(settings.device);
+    }
+    if (!why.empty()) std::fprintf(stderr, "zobravine: no sound: %s; the demo plays on in silence\n", why.c_str());
+}
+
+std::string AudioOutput::open_device(const std::string& name) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
+    initialised_ = true;
+    if (!name.empty()) {
+        bool found = false;
+        for (int i = 0; i < SDL_GetNumAudioDevices(0); ++i) {
+            const char* candidate = SDL_GetAudioDeviceName(i, 0);
+            if (candidate != nullptr && name == candidate) found = true;
+        }
+        if (!found) return "no audio device '" + name + "' (--list-audio-devices lists them)";
+    }
+    // The OPL's own rate where the device takes it: then the samples go out as they are, and
+    // whatever resampling the sound system does is its own (a sound server's, in its process).
+    // Where it takes another format, the feed converts into that one.
+    SDL_AudioSpec wanted{};
+    wanted.freq = pc::kOplSampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = kPeriodFrames;
+    wanted.callback = &AudioOutput::device_wants;
+    wanted.userdata = this;
+    SDL_AudioSpec got{};
+    device_ = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &wanted, &got, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    if (device_ == 0) return SDL_GetError();
+    try {
+        feed_.emplace(DeviceFormat{got.freq, got.channels, got.format, got.silence}, got.samples);
+    } catch (const std::exception& error) {
+        close_device();
+        return error.what();
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return {};
+}
+
+AudioOutput::~AudioOutput() {
+    QuietStandardError quiet;
+    close_device();
+    if (initialised_) release_sdl_subsystem(SDL_INIT_AUDIO);
+}
+
+void AudioOutput::close_device() {
+    // SDL's audio thread has ended when this returns: nothing takes from the feed after it.
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    if (feed_) underruns_before_ += feed_->underruns();
+    feed_.reset();
+}
+
+void AudioOutput::device_wants(void* self, uint8_t* out, int bytes) {
+    static_cast<AudioOutput*>(self)->feed_->fill(out, bytes);
+}
+
+bool AudioOutput::device_lost() {
+    if (device_ == 0) return true;
+    if (SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_STOPPED) return false;
+    {
+        QuietStandardError quiet;
+        close_device();
+    }
+    std::fputs("zobravine: the sound device is gone (its sound server ended?); the demo plays on in silence\n", stderr);
+    return true;
+}
+
+uint64_t AudioOutput::underruns() const { return underruns_before_ + (feed_ ? feed_->underruns() : 0); }
+
+void AudioOutput::apply_volume(std::vector<int16_t>& samples) {
+    // A change of level glides over 5 ms, so that it does not click.
+    const int32_t target = volume_.gain();
+    const int32_t step = std::max<int32_t>(1, Volume::kUnity / Declicker::kFadeSamples);
+    for (int16_t& sample : samples) {
+        if (gain_ < target) gain_ = std::min(target, gain_ + step);
+        if (gain_ > target) gain_ = std::max(target, gain_ - step);
+        if (gain_ != Volume::kUnity) sample = static_cast<int16_t>((int32_t{sample} * gain_) >> 16);
+    }
+}
+
 void AudioOutput::play(std::vector<int16_t> samples) {
+    if (device_lost()) return;
     declicker_.pass(samples);
-    queue(samples);
+    apply_volume(samples);
+    feed_->add(samples);
 }
 
 void AudioOutput::stop() {
-    queue(declicker_.stop());
-    // What the resampler still holds comes out now, so the fade is heard to its end.
-    if (resampler_ != nullptr) {
-        SDL_AudioStreamFlush(resampler_);
-        queue({});
-    }
-    // The queue runs out on purpose from here.
-    playing_ = false;
+    if (device_lost()) return;
+    std::vector<int16_t> fade = declicker_.stop();
+    apply_volume(fade);
+    feed_->add(fade);
+    feed_->drain();
 }
 
-void AudioOutput::queue(const std::vector<int16_t>& samples) {
-    if (device_ == 0) return;
-    const void* bytes = samples.data();
-    int size = static_cast<int>(samples.size() * sizeof(int16_t));
-    if (resampler_ != nullptr) {
-        if (size > 0) SDL_AudioStreamPut(resampler_, bytes, size);
-        const int available = SDL_AudioStreamAvailable(resampler_);
-        if (available <= 0) return;
-        converted_.resize(static_cast<size_t>(available));
-        size = SDL_AudioStreamGet(resampler_, converted_.data(), available);
-        bytes = converted_.data();
+std::vector<std::string> audio_device_names(std::string& why) {
+    std::vector<std::string> names;
+    QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return names;
     }
-    if (size <= 0) return;
-
-    const uint32_t queued = SDL_GetQueuedAudioSize(device_);
-    // The device played everything it had before more came: it played silence in between.
-    if (queued == 0 && playing_) ++underruns_;
-    if (queued > device_bytes_per_second_ * kMaxQueueMs / 1000) {
-        // The device fell behind the wall clock (or we ran ahead after a rebase): drop the
-        // backlog rather than let the sound lag the picture.
-        SDL_ClearQueuedAudio(device_);
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
     }
-    if (SDL_GetQueuedAudioSize(device_) == 0) {
-        // Ran dry: lead with a little silence so that the next frame's samples arrive in time.
-        const std::vector<uint8_t> silence(device_bytes_per_second_ * kPrimeMs / 1000, 0);
-        SDL_QueueAudio(device_, silence.data(), static_cast<uint32_t>(silence.size()));
-    }
-    SDL_QueueAudio(device_, bytes, static_cast<uint32_t>(size));
-    playing_ = true;
+    if (names.empty()) why = count < 0 ? SDL_GetError() : "the sound system has no output device";
+    release_sdl_subsystem(SDL_INIT_AUDIO);
+    return names;
 }
 
 }  // namespace host

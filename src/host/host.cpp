@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/audio.h"
 #include "host/session.h"
 #include "host/stop_signal.h"
 #include "pc/machine.h"
@@ -21,6 +22,15 @@ fs::path executable_directory() {
     std::error_code error;
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     return error ? fs::path() : self.parent_path();
+}
+
+// --list-audio-devices: the names on standard output, one a line; status 1 when there are none.
+int list_audio_devices() {
+    std::string why;
+    const std::vector<std::string> names = audio_device_names(why);
+    for (const std::string& name : names) std::printf("%s\n", name.c_str());
+    if (names.empty()) std::fprintf(stderr, "zobravine: no audio devices: %s\n", why.c_str());
+    return names.empty() ? 1 : 0;
 }
 
 }  // namespace
@@ -71,6 +81,7 @@ int main(int argc, char** argv, const Program& program) {
             std::fputs(version_line().c_str(), stdout);
             return 0;
         }
+        if (options.list_audio_devices) return list_audio_devices();
         enter_data_directory(options);
         catch_stop_signals();
         return run(options, program);

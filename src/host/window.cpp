@@ -27,6 +27,9 @@ constexpr int kNarrowestPicture = kBaseWidth / 4;
 std::optional<HostKey> host_key(const SDL_KeyboardEvent& event) {
     switch (event.keysym.sym) {
         case SDLK_F1: return HostKey::Help;
+        case SDLK_F2: return HostKey::VolumeDown;  // held down, these two go on with the key repeat
+        case SDLK_F3: return HostKey::VolumeUp;
+        case SDLK_F4: return HostKey::Mute;
         case SDLK_PAUSE: return HostKey::Pause;
         case SDLK_F6: return HostKey::Step;  // held down, it steps on with the key repeat
         case SDLK_F8: return HostKey::NextScene;
@@ -202,7 +205,8 @@ WindowInput Window::pump() {
                 if (!event.key.repeat) toggle_fullscreen();
                 input.resized = true;
             } else if (const std::optional<HostKey> host = host_key(event.key)) {
-                if (!event.key.repeat || *host == HostKey::Step) input.host_keys.push_back(*host);
+                const bool repeats = *host == HostKey::Step || *host == HostKey::VolumeDown || *host == HostKey::VolumeUp;
+                if (!event.key.repeat || repeats) input.host_keys.push_back(*host);
             } else if (const std::optional<PcKey> pc = pc_key(key)) {
                 input.pc_keys.push_back(*pc);
             }

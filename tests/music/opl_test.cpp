@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/music.h"
+#include "pc/adlib.h"
 #include "support/machine_test.h"
 
 namespace {
@@ -48,7 +49,12 @@ struct Swing {
 
 class OplTest : public MachineTest {
 protected:
-    OplTest() { reset_music_globals(); }
+    // The waveforms' shapes are the chip's own: the card's output stage would take a half sine's
+    // DC away, so the tests listen at the chip's DAC.
+    OplTest() {
+        reset_music_globals();
+        machine.adlib()->set_output_stage(false);
+    }
 
     // The sound of the next 50 ms, after what came before has been taken away.
     Swing listen() {

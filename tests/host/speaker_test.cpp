@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <cstdio>
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <string>
@@ -156,6 +157,52 @@ std::optional<long> underruns_in(const std::string& err) {
     return std::stol(match[1]);
 }
 
+// A private sound server with its sink's monitor recorded, and an X server: what a program in a
+// window plays, as the sink played it.
+class Listener {
+public:
+    Listener(const SoundServer& server, int rate, int channels)
+        : server_(server),
+          channels_(channels),
+          // Recorded in small parts, so that the last of the sound is in the file when parec ends.
+          recorder_({"parec", "--latency-msec=20", "-d", "sink.monitor", "--raw", "--format=s16le",
+                     "--channels=" + std::to_string(channels), "--rate=" + std::to_string(rate), recording_},
+                    "", server.environment()) {
+        // Connected, parec takes a while before it records: the sink's silence reaching the file
+        // says it does.
+        started_ = wait_until([&] {
+            std::error_code error;
+            return fs::file_size(recording_, error) > 0 && !error;
+        });
+    }
+    bool started() const { return started_; }
+    // What a program needs to play in a window here.
+    std::vector<std::string> environment() const {
+        std::vector<std::string> environment = server_.environment();
+        environment.push_back("DISPLAY=" + display_.display());
+        environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+        return environment;
+    }
+    const std::string& display() const { return display_.display(); }
+    // Once the program has ended: what the sink played, as one channel.
+    std::vector<double> heard() {
+        // What the sink still had to play when the program ended.
+        std::this_thread::sleep_for(300ms);
+        recorder_.signal(SIGINT);
+        recorder_.wait();
+        return mono_of(read_file(recording_), channels_);
+    }
+
+private:
+    const SoundServer& server_;
+    const int channels_;
+    TestFolder folder_;
+    Xvfb display_;
+    const std::string recording_ = folder_ / "sink.raw";
+    Process recorder_;
+    bool started_ = false;
+};
+
 class SpeakerTest : public ::testing::TestWithParam<SinkFormat> {};
 
 TEST_P(SpeakerTest, TheSinkPlaysWhatTheWavHoldsWithoutAnUnderrun) {
@@ -167,36 +214,15 @@ TEST_P(SpeakerTest, TheSinkPlaysWhatTheWavHoldsWithoutAnUnderrun) {
     } catch (const std::exception& error) {
         GTEST_SKIP() << "no private sound server here: " << error.what();
     }
-    Xvfb display;
-
-    const std::string recording = folder / "sink.raw";
-    // Recorded in small parts, so that the last of the sound is in the file when parec ends.
-    Process recorder({"parec", "--latency-msec=20", "-d", "sink.monitor", "--raw", "--format=s16le",
-                      "--channels=" + std::to_string(format.channels), "--rate=" + std::to_string(format.rate),
-                      recording},
-                     "", server->environment());
-    // Connected, parec takes a while before it records: the sink's silence reaching the file says
-    // it does.
-    ASSERT_TRUE(wait_until([&] {
-        std::error_code error;
-        return fs::file_size(recording, error) > 0 && !error;
-    })) << "parec recorded nothing of the sink's monitor";
-
-    std::vector<std::string> environment = server->environment();
-    environment.push_back("DISPLAY=" + display.display());
-    environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+    Listener listener(*server, format.rate, format.channels);
+    ASSERT_TRUE(listener.started()) << "parec recorded nothing of the sink's monitor";
     const std::string wav = folder / "run.wav";
     Process program({ZOBRAVINE_BINARY, "--keys", kKeys, "--start", std::to_string(kFirstFrame), "--frames",
                      std::to_string(kFirstFrame + kFrames), "--wav", wav, "--stats"},
-                    "", environment);
+                    "", listener.environment());
     const ProcessResult ran = program.wait_at_most(60s);
     ASSERT_EQ(ran.status, 0) << ran.err;
-    // What the sink still had to play when the program ended.
-    std::this_thread::sleep_for(300ms);
-    recorder.signal(SIGINT);
-    recorder.wait();
-
-    const std::vector<double> sink = mono_of(read_file(recording), format.channels);
+    const std::vector<double> sink = listener.heard();
     const std::vector<double> reference = resampled(read_wav(wav).samples, kOplRate, format.rate);
     const Comparison found = compare(sink, reference, format.rate);
     std::printf("sink %d Hz, %d channel(s): correlation %.4f over %zu samples, lag %ld; RMS sink %.0f, WAV %.0f; "
@@ -211,6 +237,63 @@ TEST_P(SpeakerTest, TheSinkPlaysWhatTheWavHoldsWithoutAnUnderrun) {
     const std::optional<long> underruns = underruns_in(ran.err);
     ASSERT_TRUE(underruns) << ran.err;
     EXPECT_EQ(*underruns, 0) << ran.err;
+}
+
+TEST(SpeakerVolumeTest, TheVolumeKeysChangeWhatTheListenerHearsAndNothingElse) {
+    std::optional<SoundServer> server;
+    try {
+        server.emplace(kOplRate, 1);
+    } catch (const std::exception& error) {
+        GTEST_SKIP() << "no private sound server here: " << error.what();
+    }
+    Listener listener(*server, kOplRate, 1);
+    ASSERT_TRUE(listener.started()) << "parec recorded nothing of the sink's monitor";
+    TestFolder folder;
+    const std::string wav = folder / "window.wav", trace = folder / "window.jsonl";
+    constexpr int kLast = kFirstFrame + 600;
+    const std::vector<std::string> run{"--keys", kKeys, "--start", std::to_string(kFirstFrame), "--frames",
+                                       std::to_string(kLast)};
+    std::vector<std::string> window{ZOBRAVINE_BINARY, "--wav", wav, "--trace", trace};
+    window.insert(window.end(), run.begin(), run.end());
+    Process program(window, "", listener.environment());
+    // About two seconds at full volume, a second muted, then five steps down: 50%.
+    ASSERT_TRUE(wait_until([&] { return whole_lines(trace) >= 120; }));
+    press_key(listener.display(), "F4");
+    ASSERT_TRUE(wait_until([&] { return whole_lines(trace) >= 180; }));
+    press_key(listener.display(), "F4");
+    for (int step = 0; step < 5; ++step) press_key(listener.display(), "F2");
+    const ProcessResult ran = program.wait_at_most(60s);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::vector<double> sink = listener.heard();
+    const Sound recorded = read_wav(wav);
+    const std::vector<double> reference(recorded.samples.begin(), recorded.samples.end());
+    const Comparison found = compare(sink, reference, kOplRate);
+    ASSERT_GT(found.compared, 0u) << "the sink played nothing of the run";
+
+    // The level the listener heard against the card's, a quarter of a second at a time.
+    const size_t block = kOplRate / 4;
+    std::vector<double> ratios;
+    for (size_t w = block; w + block <= reference.size(); w += block) {
+        const long s = static_cast<long>(w) + found.lag;
+        if (s < 0 || static_cast<size_t>(s) + block > sink.size()) break;
+        const std::vector<double> heard(sink.begin() + s, sink.begin() + s + static_cast<long>(block));
+        const std::vector<double> card(reference.begin() + static_cast<long>(w),
+                                       reference.begin() + static_cast<long>(w + block));
+        ratios.push_back(rms(card) > 0 ? rms(heard) / rms(card) : 1);
+    }
+    ASSERT_GE(ratios.size(), 30u);
+    EXPECT_NEAR(ratios.front(), 1.0, 0.05) << "full volume at first";
+    EXPECT_LT(*std::min_element(ratios.begin(), ratios.end()), 0.01) << "muted for a while";
+    // 50% is the cube of a half: an eighth, -18 dB.
+    EXPECT_NEAR(ratios.back(), 0.125, 0.02) << "five steps down at the end";
+
+    // The card's sound and the picture are the machine's: a headless run gives them the same.
+    const std::string headless_wav = folder / "headless.wav", headless_trace = folder / "headless.jsonl";
+    std::vector<std::string> headless{ZOBRAVINE_BINARY, "--headless", "--wav", headless_wav, "--trace", headless_trace};
+    headless.insert(headless.end(), run.begin(), run.end());
+    ASSERT_EQ(run_process(headless).status, 0);
+    EXPECT_TRUE(read_file(wav) == read_file(headless_wav));
+    EXPECT_TRUE(read_file(trace) == read_file(headless_trace));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, SpeakerTest,

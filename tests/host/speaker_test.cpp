@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <algorithm>
 #include <optional>
 #include <regex>
@@ -294,6 +296,128 @@ TEST(SpeakerVolumeTest, TheVolumeKeysChangeWhatTheListenerHearsAndNothingElse) {
     ASSERT_EQ(run_process(headless).status, 0);
     EXPECT_TRUE(read_file(wav) == read_file(headless_wav));
     EXPECT_TRUE(read_file(trace) == read_file(headless_trace));
+}
+
+// What a run in the window leaves: its status, its standard error and its trace's frames.
+struct WindowRun {
+    ProcessResult result;
+    size_t frames = 0;
+};
+
+WindowRun run_in_window(const std::vector<std::string>& options, const std::vector<std::string>& environment,
+                        const std::function<void(const std::string& trace)>& meanwhile = {}) {
+    TestFolder folder;
+    const std::string trace = folder / "run.jsonl";
+    std::vector<std::string> arguments{ZOBRAVINE_BINARY, "--trace", trace};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    Process program(arguments, "", environment);
+    if (meanwhile) meanwhile(trace);
+    WindowRun run{program.wait_at_most(60s)};
+    run.frames = whole_lines(trace);
+    return run;
+}
+
+struct NoDeviceCase {
+    const char* name;
+    std::vector<std::string> environment;
+    std::vector<std::string> options;
+};
+
+class NoSoundTest : public ::testing::TestWithParam<NoDeviceCase> {};
+
+TEST_P(NoSoundTest, OneLineSaysSoAndTheDemoPlaysOnInSilence) {
+    const NoDeviceCase c = GetParam();
+    Xvfb display;
+    TestFolder folder;
+    // An ALSA with nothing configured, whatever cards the machine has: its own messages about
+    // that come first, as on a machine without a sound card.
+    const std::string empty_config = folder / "asound.conf";
+    std::ofstream(empty_config).close();
+    std::vector<std::string> environment{"DISPLAY=" + display.display(), "ALSA_CONFIG_PATH=" + empty_config,
+                                         "XDG_RUNTIME_DIR=" + folder.path().string(), "HOME=" + folder.path().string()};
+    environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+    std::vector<std::string> options{"--frames", "120"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    const WindowRun run = run_in_window(options, environment);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    const std::vector<std::string> said = lines_of(run.result.err);
+    ASSERT_EQ(said.size(), 1u) << run.result.err;
+    EXPECT_EQ(said[0].rfind("zobravine: no sound: ", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find("the demo plays on in silence"), std::string::npos) << said[0];
+    EXPECT_GE(run.frames, 120u) << "every frame shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, NoSoundTest,
+    ::testing::Values(NoDeviceCase{"NoSoundServer", {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:/nonexistent/native"}, {}},
+                      NoDeviceCase{"NoAlsaDevice", {"SDL_AUDIODRIVER=alsa"}, {}},
+                      NoDeviceCase{"NoDeviceByThatName", {"SDL_AUDIODRIVER=dummy"}, {"--audio-device", "Nowhere"}},
+                      NoDeviceCase{"NothingAtAll", {"PULSE_SERVER=unix:/nonexistent/native"}, {}}),
+    [](const ::testing::TestParamInfo<NoDeviceCase>& info) { return std::string(info.param.name); });
+
+TEST(SoundDeviceTest, TheDevicesAreListedAndOneIsChosenByItsName) {
+    std::optional<SoundServer> server;
+    try {
+        server.emplace(kOplRate, 1);
+    } catch (const std::exception& error) {
+        GTEST_SKIP() << "no private sound server here: " << error.what();
+    }
+    std::vector<std::string> environment = server->environment();
+    environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+    const ProcessResult listed = run_process({ZOBRAVINE_BINARY, "--list-audio-devices"}, "", environment);
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.err, "");
+    const std::vector<std::string> names = lines_of(listed.out);
+    ASSERT_EQ(names.size(), 1u) << listed.out << "(the server's one sink)";
+
+    Listener listener(*server, kOplRate, 1);
+    ASSERT_TRUE(listener.started());
+    const WindowRun run = run_in_window(
+        {"--keys", kKeys, "--start", std::to_string(kFirstFrame), "--frames", std::to_string(kFirstFrame + 120),
+         "--audio-device", names[0]},
+        listener.environment());
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.err, "");
+    EXPECT_GT(rms(listener.heard()), 100.0) << "the music reached the sink by its name";
+
+    // Without a sound system, nothing to list, and one line that says so.
+    const ProcessResult none = run_process({ZOBRAVINE_BINARY, "--list-audio-devices"}, "",
+                                           {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:/nonexistent/native"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(lines_of(none.err).size(), 1u) << none.err;
+    EXPECT_EQ(none.err.rfind("zobravine: no audio devices: ", 0), 0u) << none.err;
+}
+
+TEST(SoundDeviceTest, TheServerEndingMidRunIsOneLineAndThePictureGoesOnAtItsPace) {
+    std::optional<SoundServer> server;
+    try {
+        server.emplace(kOplRate, 1);
+    } catch (const std::exception& error) {
+        GTEST_SKIP() << "no private sound server here: " << error.what();
+    }
+    Xvfb display;
+    std::vector<std::string> environment = server->environment();
+    environment.push_back("DISPLAY=" + display.display());
+    environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+    constexpr int kRunFrames = 360;  // six seconds
+    const auto began = std::chrono::steady_clock::now();
+    const WindowRun run = run_in_window(
+        {"--keys", kKeys, "--start", std::to_string(kFirstFrame), "--frames", std::to_string(kFirstFrame + kRunFrames)},
+        environment, [&](const std::string& trace) {
+            wait_until([&] { return whole_lines(trace) >= 60; });
+            server->kill_now();
+        });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    const std::vector<std::string> said = lines_of(run.result.err);
+    ASSERT_EQ(said.size(), 1u) << run.result.err;
+    EXPECT_EQ(said[0], "zobravine: the sound device is gone (its sound server ended?); the demo plays on in silence");
+    EXPECT_EQ(run.frames, static_cast<size_t>(kRunFrames));
+    // Six seconds of frames at the display's pace after the seek to the start: neither stuck
+    // nor racing.
+    EXPECT_GT(seconds, 5.5);
+    EXPECT_LT(seconds, 15.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, SpeakerTest,

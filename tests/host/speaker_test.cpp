@@ -159,6 +159,17 @@ std::optional<long> underruns_in(const std::string& err) {
     return std::stol(match[1]);
 }
 
+// A private sound server with its sink at `rate` and `channels`; nothing (and `why` says why) where
+// none can start here.
+std::optional<SoundServer> start_sound_server(int rate, int channels, std::string& why) {
+    try {
+        return std::optional<SoundServer>(std::in_place, rate, channels);
+    } catch (const std::exception& error) {
+        why = error.what();
+        return std::nullopt;
+    }
+}
+
 // A private sound server with its sink's monitor recorded, and an X server: what a program in a
 // window plays, as the sink played it.
 class Listener {
@@ -210,12 +221,9 @@ class SpeakerTest : public ::testing::TestWithParam<SinkFormat> {};
 TEST_P(SpeakerTest, TheSinkPlaysWhatTheWavHoldsWithoutAnUnderrun) {
     const SinkFormat format = GetParam();
     TestFolder folder;
-    std::optional<SoundServer> server;
-    try {
-        server.emplace(format.rate, format.channels);
-    } catch (const std::exception& error) {
-        GTEST_SKIP() << "no private sound server here: " << error.what();
-    }
+    std::string why;
+    std::optional<SoundServer> server = start_sound_server(format.rate, format.channels, why);
+    if (!server) GTEST_SKIP() << "no private sound server here: " << why;
     Listener listener(*server, format.rate, format.channels);
     ASSERT_TRUE(listener.started()) << "parec recorded nothing of the sink's monitor";
     const std::string wav = folder / "run.wav";
@@ -242,12 +250,9 @@ TEST_P(SpeakerTest, TheSinkPlaysWhatTheWavHoldsWithoutAnUnderrun) {
 }
 
 TEST(SpeakerVolumeTest, TheVolumeKeysChangeWhatTheListenerHearsAndNothingElse) {
-    std::optional<SoundServer> server;
-    try {
-        server.emplace(kOplRate, 1);
-    } catch (const std::exception& error) {
-        GTEST_SKIP() << "no private sound server here: " << error.what();
-    }
+    std::string why;
+    std::optional<SoundServer> server = start_sound_server(kOplRate, 1, why);
+    if (!server) GTEST_SKIP() << "no private sound server here: " << why;
     Listener listener(*server, kOplRate, 1);
     ASSERT_TRUE(listener.started()) << "parec recorded nothing of the sink's monitor";
     TestFolder folder;
@@ -356,12 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NoDeviceCase>& info) { return std::string(info.param.name); });
 
 TEST(SoundDeviceTest, TheDevicesAreListedAndOneIsChosenByItsName) {
-    std::optional<SoundServer> server;
-    try {
-        server.emplace(kOplRate, 1);
-    } catch (const std::exception& error) {
-        GTEST_SKIP() << "no private sound server here: " << error.what();
-    }
+    std::string why;
+    std::optional<SoundServer> server = start_sound_server(kOplRate, 1, why);
+    if (!server) GTEST_SKIP() << "no private sound server here: " << why;
     std::vector<std::string> environment = server->environment();
     environment.push_back("SDL_AUDIODRIVER=pulseaudio");
     const ProcessResult listed = run_process({ZOBRAVINE_BINARY, "--list-audio-devices"}, "", environment);
@@ -390,12 +392,9 @@ TEST(SoundDeviceTest, TheDevicesAreListedAndOneIsChosenByItsName) {
 }
 
 TEST(SoundDeviceTest, TheServerEndingMidRunIsOneLineAndThePictureGoesOnAtItsPace) {
-    std::optional<SoundServer> server;
-    try {
-        server.emplace(kOplRate, 1);
-    } catch (const std::exception& error) {
-        GTEST_SKIP() << "no private sound server here: " << error.what();
-    }
+    std::string why;
+    std::optional<SoundServer> server = start_sound_server(kOplRate, 1, why);
+    if (!server) GTEST_SKIP() << "no private sound server here: " << why;
     Xvfb display;
     std::vector<std::string> environment = server->environment();
     environment.push_back("DISPLAY=" + display.display());

@@ -17,13 +17,19 @@ namespace {
 
 // What the device asks for at once. SDL's PulseAudio driver makes it the stream's whole target
 // length, and the server asks for its next part every few milliseconds: at 512 frames (10 ms)
-// its thread woke some 400 times a second; at 1024 half as often, for 21 ms more delay.
-constexpr int kPeriodFrames = 1024;
+// its thread woke some 400 times a second, at 768 (15 ms) about 270 times, for 5 ms more delay.
+constexpr int kPeriodFrames = 768;
 // Held beyond a period before the device is given any: one frame of the picture (the session
-// adds a frame's sound at each hand-over) and a margin for a hand-over that comes late.
+// adds a frame's sound at each hand-over) and a margin. The device's requests and the
+// hand-overs beat against each other, and with 12 ms the device found the store a few frames
+// short of a period about once a minute although no hand-over was late.
 constexpr int kFrameMs = 17;
-constexpr int kMarginMs = 12;
-// Held beyond the start before the oldest is dropped.
+constexpr int kMarginMs = 20;
+// A device that stalls for a moment (its server's thread held up on a busy machine) catches up
+// after: the store rides that out up to kStallMs. Only a device that keeps more than kSlackMs
+// beyond the start level for a whole second has fallen behind for good (its clock runs slow
+// against the wall clock, or the picture ran ahead), and then the oldest is dropped.
+constexpr int kStallMs = 250;
 constexpr int kSlackMs = 30;
 
 size_t frames_in(int milliseconds, int rate) { return static_cast<size_t>(rate) * milliseconds / 1000; }
@@ -112,7 +118,8 @@ DeviceFeed::DeviceFeed(const DeviceFormat& device, int period_frames)
     : device_(device),
       frame_bytes_(static_cast<size_t>(device.frame_bytes())),
       start_frames_(static_cast<size_t>(period_frames) + frames_in(kFrameMs + kMarginMs, device.rate)),
-      most_frames_(start_frames_ + frames_in(kSlackMs, device.rate)) {
+      slack_frames_(frames_in(kSlackMs, device.rate)),
+      most_frames_(start_frames_ + frames_in(kStallMs, device.rate)) {
     const DeviceFormat card{pc::kOplSampleRate, 1, AUDIO_S16SYS, 0};
     if (!(device == card)) {
         resampler_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::kOplSampleRate, device.format,
@@ -161,9 +168,14 @@ void DeviceFeed::hold(const uint8_t* bytes, size_t count) {
         read_ = 0;
     }
     held_.insert(held_.end(), bytes, bytes + count);
-    // The device fell behind the wall clock (or the picture ran ahead after a long stall): the
-    // oldest goes, rather than the sound lagging the picture.
-    if (held_frames() > most_frames_) read_ += (held_frames() - start_frames_) * frame_bytes_;
+    if (held_frames() > most_frames_) drop_to_start();
+}
+
+void DeviceFeed::drop_to_start() {
+    // The oldest goes, rather than the sound lagging the picture.
+    read_ += (held_frames() - start_frames_) * frame_bytes_;
+    lowest_held_ = SIZE_MAX;
+    taken_since_look_ = 0;
 }
 
 void DeviceFeed::fill(uint8_t* out, int bytes) {
@@ -174,7 +186,15 @@ void DeviceFeed::fill(uint8_t* out, int bytes) {
         const size_t held = held_frames();
         if (!flowing_) flowing_ = held >= start_frames_ || (draining_ && held > 0);
         if (flowing_) {
-            given = std::min(held, wanted);
+            // The device has kept more than the slack for a second: it lags for good.
+            lowest_held_ = std::min(lowest_held_, held);
+            if (taken_since_look_ >= static_cast<size_t>(device_.rate)) {
+                if (lowest_held_ > start_frames_ + slack_frames_) drop_to_start();
+                lowest_held_ = SIZE_MAX;
+                taken_since_look_ = 0;
+            }
+            given = std::min(held_frames(), wanted);
+            taken_since_look_ += given;
             std::memcpy(out, held_.data() + read_, given * frame_bytes_);
             read_ += given * frame_bytes_;
             if (given < wanted) {

@@ -3,6 +3,7 @@
 // audio thread pulls from as the device plays.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -69,8 +70,9 @@ struct DeviceFormat {
 // held as whole frames of it, so that a device never gets part of a frame, whatever its format.
 // The device is given nothing until enough is held to ride over a late frame; it may then take
 // what it asks for at any moment. A device that asks for more than is held while sound flows
-// has run dry (an underrun: a gap in the sound); one that falls behind has the oldest sound
-// dropped, so that the sound stays close behind the picture.
+// has run dry (an underrun: a gap in the sound); one that falls behind for good (or by a
+// quarter of a second at once) has the oldest sound dropped, so that the sound stays close
+// behind the picture.
 class DeviceFeed {
 public:
     // `period_frames`: what the device asks for at once.
@@ -92,16 +94,20 @@ public:
     size_t frames_held() const;
     // Held before the device is given any: a period, a frame of the picture and a margin.
     size_t start_frames() const { return start_frames_; }
-    // Past this the oldest is dropped, back to start_frames().
+    // Past this the oldest is dropped at once, back to start_frames(); past start_frames() and a
+    // slack of 30 ms all through a second of the device's sound, likewise.
     size_t most_frames() const { return most_frames_; }
+    size_t slack_frames() const { return slack_frames_; }
 
 private:
     void hold(const uint8_t* bytes, size_t count);
+    void drop_to_start();
     size_t held_frames() const { return (held_.size() - read_) / frame_bytes_; }
 
     const DeviceFormat device_;
     const size_t frame_bytes_;
     const size_t start_frames_;
+    const size_t slack_frames_;
     const size_t most_frames_;
     _SDL_AudioStream* resampler_ = nullptr;
     std::vector<uint8_t> converted_;
@@ -111,6 +117,8 @@ private:
     size_t read_ = 0;
     bool flowing_ = false;   // the device is being given sound
     bool draining_ = false;  // running dry is what was asked for
+    size_t lowest_held_ = SIZE_MAX;  // the least held when the device asked, since the last look
+    size_t taken_since_look_ = 0;
     uint64_t underruns_ = 0;
 };
 

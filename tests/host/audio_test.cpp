@@ -204,15 +204,37 @@ TEST(DeviceFeedTest, ADrainIsPlayedToItsEndAndRunningDryAfterItIsNoUnderrun) {
     EXPECT_EQ(feed.underruns(), 0u);
 }
 
-TEST(DeviceFeedTest, ADeviceThatFallsBehindLosesTheOldestSoundNotTheNewest) {
+TEST(DeviceFeedTest, ADeviceThatStallsForAMomentLosesNothing) {
+    // Its server held up for 200 ms: twelve frames' sound come while it takes none, and then it
+    // takes them all.
     host::DeviceFeed feed(card_format(), 1024);
-    feed.add(level(feed.most_frames(), 1));
-    EXPECT_EQ(feed.frames_held(), feed.most_frames());
-    feed.add(level(10, 2));
-    EXPECT_EQ(feed.frames_held(), feed.start_frames()) << "back to the start level";
-    std::vector<int16_t> out(feed.start_frames());
-    feed.fill(reinterpret_cast<uint8_t*>(out.data()), static_cast<int>(out.size() * 2));
+    const size_t before = feed.start_frames() + 2000;
+    feed.add(level(before, 1));
+    for (int frame = 0; frame < 12; ++frame) feed.add(level(833, 2));
+    EXPECT_EQ(feed.frames_held(), before + 12 * 833);
+}
+
+TEST(DeviceFeedTest, ADeviceThatFallsBehindForGoodLosesTheOldestSoundNotTheNewest) {
+    host::DeviceFeed feed(card_format(), 1024);
+    std::vector<int16_t> out(1024);
+    auto ask = [&] { feed.fill(reinterpret_cast<uint8_t*>(out.data()), static_cast<int>(out.size() * 2)); };
+    // A second and more of asking with 40 ms too many always held: the excess goes.
+    const size_t lagging = feed.start_frames() + feed.slack_frames() + 500;
+    feed.add(level(lagging, 1));
+    bool dropped = false;
+    for (int period = 0; period < 60 && !dropped; ++period) {
+        feed.add(level(1024, 2));
+        const size_t held = feed.frames_held();
+        ask();
+        dropped = feed.frames_held() + 1024 < held;
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_LE(feed.frames_held(), feed.start_frames());
     EXPECT_EQ(out.back(), 2) << "the newest is what is kept";
+    EXPECT_EQ(feed.underruns(), 0u);
+    // And a quarter of a second too much at once goes at once.
+    feed.add(level(feed.most_frames() + 1, 3));
+    EXPECT_EQ(feed.frames_held(), feed.start_frames());
 }
 
 TEST(DeviceFeedTest, APartOfAFrameIsNeverGiven) {

@@ -11,7 +11,6 @@
 #include <functional>
 #include <algorithm>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -152,11 +151,13 @@ Comparison compare(const std::vector<double>& sink, const std::vector<double>& w
     return result;
 }
 
+// The count in --stats' "N audio underruns".
 std::optional<long> underruns_in(const std::string& err) {
-    std::smatch match;
-    static const std::regex stats(R"(, ([0-9]+) audio underruns;)");
-    if (!std::regex_search(err, match, stats)) return std::nullopt;
-    return std::stol(match[1]);
+    const size_t words = err.find(" audio underruns;");
+    if (words == std::string::npos) return std::nullopt;
+    const size_t digits = err.find_last_not_of("0123456789", words - 1);
+    if (digits == std::string::npos || digits + 1 == words) return std::nullopt;
+    return std::stol(err.substr(digits + 1, words - digits - 1));
 }
 
 // A private sound server with its sink at `rate` and `channels`; nothing (and `why` says why) where

@@ -26,6 +26,8 @@ constexpr int kOplRate = 49716;
 constexpr const char* kKeys = "400:space,800:space";
 constexpr int kFirstFrame = 1674;
 constexpr int kFrames = 300;
+// As in the other window tests: the X and sound client libraries' deliberate leaks stay unchecked.
+constexpr const char* kWindowLeaksUnchecked = "ASAN_OPTIONS=detect_leaks=0";
 
 struct SinkFormat {
     int rate;
@@ -194,6 +196,7 @@ public:
     std::vector<std::string> environment() const {
         std::vector<std::string> environment = server_.environment();
         environment.push_back("DISPLAY=" + display_.display());
+        environment.push_back(kWindowLeaksUnchecked);
         environment.push_back("SDL_AUDIODRIVER=pulseaudio");
         return environment;
     }
@@ -339,7 +342,8 @@ TEST_P(NoSoundTest, OneLineSaysSoAndTheDemoPlaysOnInSilence) {
     // that come first, as on a machine without a sound card.
     const std::string empty_config = folder / "asound.conf";
     std::ofstream(empty_config).close();
-    std::vector<std::string> environment{"DISPLAY=" + display.display(), "ALSA_CONFIG_PATH=" + empty_config,
+    std::vector<std::string> environment{"DISPLAY=" + display.display(), kWindowLeaksUnchecked,
+                                         "ALSA_CONFIG_PATH=" + empty_config,
                                          "XDG_RUNTIME_DIR=" + folder.path().string(), "HOME=" + folder.path().string()};
     environment.insert(environment.end(), c.environment.begin(), c.environment.end());
     std::vector<std::string> options{"--frames", "120"};
@@ -367,6 +371,7 @@ TEST(SoundDeviceTest, TheDevicesAreListedAndOneIsChosenByItsName) {
     if (!server) GTEST_SKIP() << "no private sound server here: " << why;
     std::vector<std::string> environment = server->environment();
     environment.push_back("SDL_AUDIODRIVER=pulseaudio");
+    environment.push_back(kWindowLeaksUnchecked);
     const ProcessResult listed = run_process({ZOBRAVINE_BINARY, "--list-audio-devices"}, "", environment);
     ASSERT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(listed.err, "");
@@ -385,7 +390,8 @@ TEST(SoundDeviceTest, TheDevicesAreListedAndOneIsChosenByItsName) {
 
     // Without a sound system, nothing to list, and one line that says so.
     const ProcessResult none = run_process({ZOBRAVINE_BINARY, "--list-audio-devices"}, "",
-                                           {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:/nonexistent/native"});
+                                           {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:/nonexistent/native",
+                                            kWindowLeaksUnchecked});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
     EXPECT_EQ(lines_of(none.err).size(), 1u) << none.err;
@@ -399,6 +405,7 @@ TEST(SoundDeviceTest, TheServerEndingMidRunIsOneLineAndThePictureGoesOnAtItsPace
     Xvfb display;
     std::vector<std::string> environment = server->environment();
     environment.push_back("DISPLAY=" + display.display());
+    environment.push_back(kWindowLeaksUnchecked);
     environment.push_back("SDL_AUDIODRIVER=pulseaudio");
     constexpr int kRunFrames = 360;  // six seconds
     const auto began = std::chrono::steady_clock::now();

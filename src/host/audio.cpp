@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,12 @@ constexpr int kMarginMs = 20;
 // against the wall clock, or the picture ran ahead), and then the oldest is dropped.
 constexpr int kStallMs = 250;
 constexpr int kSlackMs = 30;
+
+// The trim: none while the store keeps within kTrimDeadMs of its target, then in proportion to
+// how far beyond that it is, up to kMostTrim at kTrimDeadMs further. A sound card drifts by tens
+// to hundreds of parts per million; 0.5% is nine cents of pitch, and the trim stays far below.
+constexpr int kTrimDeadMs = 10;
+constexpr double kMostTrim = 0.005;
 
 size_t frames_in(int milliseconds, int rate) { return static_cast<size_t>(rate) * milliseconds / 1000; }
 
@@ -110,6 +117,28 @@ int32_t Volume::gain() const {
     return static_cast<int32_t>(cube * kUnity / 1'000'000);
 }
 
+// ---- RateTrim
+
+void RateTrim::pass(const std::vector<int16_t>& in, double ratio, std::vector<int16_t>& out) {
+    out.clear();
+    if (in.empty()) return;
+    // Untrimmed, the samples fall on whole positions and pass as they are.
+    if (ratio == 1.0) position_ = std::round(position_);
+    const long last = static_cast<long>(in.size()) - 1;
+    const auto sample = [&](long i) { return i < 0 ? double{previous_} : double{in[static_cast<size_t>(i)]}; };
+    while (position_ <= static_cast<double>(last)) {
+        const long at = static_cast<long>(std::floor(position_));
+        const double part = position_ - static_cast<double>(at);
+        // Between this call's last sample and the next call's first: the next call makes it.
+        if (part > 0 && at == last) break;
+        const double from = sample(at);
+        out.push_back(static_cast<int16_t>(std::lround(part > 0 ? from + (sample(at + 1) - from) * part : from)));
+        position_ += ratio;
+    }
+    position_ -= static_cast<double>(in.size());
+    previous_ = in.back();
+}
+
 // ---- DeviceFeed
 
 int DeviceFormat::frame_bytes() const { return channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8); }
@@ -132,9 +161,26 @@ DeviceFeed::~DeviceFeed() {
     if (resampler_ != nullptr) SDL_FreeAudioStream(resampler_);
 }
 
+double DeviceFeed::trim_ratio() const {
+    if (level_ < 0) return 1.0;
+    const double target = static_cast<double>(start_frames_);
+    const double dead = static_cast<double>(frames_in(kTrimDeadMs, device_.rate));
+    const double beyond = std::abs(level_ - target) - dead;
+    if (beyond <= 0) return 1.0;
+    const double trim = kMostTrim * std::min(1.0, beyond / dead);
+    // Too much held: play faster, taking more of the card's samples for each one given.
+    return level_ > target ? 1.0 + trim : 1.0 - trim;
+}
+
 void DeviceFeed::add(const std::vector<int16_t>& samples) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
-    size_t count = samples.size() * sizeof(int16_t);
+    double ratio;
+    {
+        std::lock_guard lock(mutex_);
+        ratio = trim_ratio();
+    }
+    trim_.pass(samples, ratio, trimmed_);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(trimmed_.data());
+    size_t count = trimmed_.size() * sizeof(int16_t);
     if (resampler_ != nullptr) {
         if (count > 0) SDL_AudioStreamPut(resampler_, bytes, static_cast<int>(count));
         const int available = SDL_AudioStreamAvailable(resampler_);
@@ -146,6 +192,11 @@ void DeviceFeed::add(const std::vector<int16_t>& samples) {
     std::lock_guard lock(mutex_);
     draining_ = false;
     hold(bytes, count);
+    if (flowing_) {
+        // What the store keeps right after an add, averaged over some thirty adds.
+        const double held = static_cast<double>(held_frames());
+        level_ = level_ < 0 ? held : level_ + (held - level_) / 32;
+    }
 }
 
 void DeviceFeed::drain() {
@@ -174,6 +225,7 @@ void DeviceFeed::hold(const uint8_t* bytes, size_t count) {
 void DeviceFeed::drop_to_start() {
     // The oldest goes, rather than the sound lagging the picture.
     read_ += (held_frames() - start_frames_) * frame_bytes_;
+    level_ = -1;
     lowest_held_ = SIZE_MAX;
     taken_since_look_ = 0;
 }
@@ -201,6 +253,7 @@ void DeviceFeed::fill(uint8_t* out, int bytes) {
                 if (!draining_) ++underruns_;
                 // Sound flows again once there is enough of it.
                 flowing_ = false;
+                level_ = -1;
             }
         }
     }

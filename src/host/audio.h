@@ -65,14 +65,29 @@ struct DeviceFormat {
     friend bool operator==(const DeviceFormat&, const DeviceFormat&) = default;
 };
 
+// Plays the card's samples a hair faster or slower where the device's clock and the wall clock
+// drift apart (a sound card's crystal is some hundred parts per million off the system's, and
+// the store would run dry or fill up over minutes): by linear interpolation, at `ratio` input
+// samples to one output. At a ratio of exactly 1 the samples pass as they are.
+class RateTrim {
+public:
+    void pass(const std::vector<int16_t>& in, double ratio, std::vector<int16_t>& out);
+
+private:
+    int16_t previous_ = 0;  // the last sample of the call before: position -1 of this one
+    double position_ = 0;   // of the next output sample among this call's samples
+};
+
 // The sound between the session, which adds each frame's samples (mono, pc::kOplSampleRate),
 // and the device's thread, which takes what it plays: converted into the device's format and
 // held as whole frames of it, so that a device never gets part of a frame, whatever its format.
 // The device is given nothing until enough is held to ride over a late frame; it may then take
 // what it asks for at any moment. A device that asks for more than is held while sound flows
-// has run dry (an underrun: a gap in the sound); one that falls behind for good (or by a
-// quarter of a second at once) has the oldest sound dropped, so that the sound stays close
-// behind the picture.
+// has run dry (an underrun: a gap in the sound). The level it keeps is held near its target by
+// trimming the rate (RateTrim, at most 0.5%) once it strays more than 10 ms from it, so that a
+// device whose clock drifts is neither starved nor flooded; one that falls behind by a quarter
+// of a second at once, or for good beyond what the trim makes up, has the oldest sound dropped,
+// so that the sound stays close behind the picture.
 class DeviceFeed {
 public:
     // `period_frames`: what the device asks for at once.
@@ -102,6 +117,8 @@ public:
 private:
     void hold(const uint8_t* bytes, size_t count);
     void drop_to_start();
+    // The trim for the next samples, from the level the store has kept of late.
+    double trim_ratio() const;
     size_t held_frames() const { return (held_.size() - read_) / frame_bytes_; }
 
     const DeviceFormat device_;
@@ -111,6 +128,9 @@ private:
     const size_t most_frames_;
     _SDL_AudioStream* resampler_ = nullptr;
     std::vector<uint8_t> converted_;
+    RateTrim trim_;
+    std::vector<int16_t> trimmed_;
+    double level_ = -1;  // the frames held after each add, averaged over about half a second
 
     mutable std::mutex mutex_;
     std::vector<uint8_t> held_;  // from read_ on; a partial frame at its end waits for the rest

@@ -250,6 +250,84 @@ TEST(DeviceFeedTest, APartOfAFrameIsNeverGiven) {
     EXPECT_EQ(out[18], 0);
 }
 
+TEST(RateTrimTest, UntrimmedTheSamplesPassAsTheyAreHoweverTheyAreCut) {
+    host::RateTrim trim;
+    std::vector<int16_t> all, out;
+    int16_t next = 0;
+    for (const size_t piece : {833u, 1u, 0u, 834u, 7u}) {
+        std::vector<int16_t> samples(piece);
+        for (int16_t& s : samples) s = next++;
+        trim.pass(samples, 1.0, out);
+        EXPECT_EQ(out, samples);
+    }
+}
+
+TEST(RateTrimTest, TrimmedTheToneKeepsItsShapeAndTheCountFollowsTheRatio) {
+    host::RateTrim trim;
+    std::vector<int16_t> out, heard;
+    constexpr double kRatio = 1.003, kHz = 441;
+    size_t made = 0;
+    for (int piece = 0; piece < 120; ++piece) {
+        std::vector<int16_t> samples(833);
+        for (int16_t& s : samples) s = static_cast<int16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * kHz * made++ / pc::kOplSampleRate)));
+        trim.pass(samples, kRatio, out);
+        heard.insert(heard.end(), out.begin(), out.end());
+    }
+    EXPECT_NEAR(static_cast<double>(heard.size()), made / kRatio, 2.0);
+    // The same tone a hair higher: every sample where the faster sine puts it.
+    for (size_t n = 0; n < heard.size(); n += 97) {
+        const double expected = 16000 * std::sin(2 * std::numbers::pi * kHz * (n * kRatio) / pc::kOplSampleRate);
+        ASSERT_NEAR(heard[n], expected, 40.0) << n;
+    }
+}
+
+// A device whose clock runs `drift` fast (or slow) against the wall clock, asking for `period`
+// frames at its pace while the session adds a frame's sound every 16.75 ms, for two minutes.
+struct DriftRun {
+    uint64_t underruns;
+    size_t lowest, highest;  // held after an add, past the first 20 s
+};
+
+DriftRun run_with_drift(double drift) {
+    constexpr int kPeriod = 768;
+    host::DeviceFeed feed(card_format(), kPeriod);
+    const double add_every = 833.0 / pc::kOplSampleRate;
+    const double fill_every = kPeriod / (pc::kOplSampleRate * (1 + drift));
+    std::vector<int16_t> out(kPeriod);
+    DriftRun run{0, SIZE_MAX, 0};
+    double next_add = 0, next_fill = 0;
+    while (next_add < 120) {
+        if (next_add <= next_fill) {
+            feed.add(level(833, 100));
+            if (next_add > 20) {
+                run.lowest = std::min(run.lowest, feed.frames_held());
+                run.highest = std::max(run.highest, feed.frames_held());
+            }
+            next_add += add_every;
+        } else {
+            feed.fill(reinterpret_cast<uint8_t*>(out.data()), static_cast<int>(out.size() * 2));
+            next_fill += fill_every;
+        }
+    }
+    run.underruns = feed.underruns();
+    return run;
+}
+
+TEST(DeviceFeedTest, ADeviceWhoseClockDriftsIsNeitherStarvedNorFlooded) {
+    // 600 parts per million either way, as a private PulseAudio's null sink was seen to run, and
+    // 0.3%, far beyond any sound card.
+    for (const double drift : {0.0, 0.0006, -0.0006, 0.003, -0.003}) {
+        SCOPED_TRACE(drift);
+        const DriftRun run = run_with_drift(drift);
+        EXPECT_EQ(run.underruns, 0u);
+        host::DeviceFeed feed(card_format(), 768);
+        // Within the trim's dead band and a frame's sound of the start level: no drop, no
+        // growing delay.
+        EXPECT_GT(run.lowest, feed.start_frames() - 2 * 497 - 833);
+        EXPECT_LT(run.highest, feed.start_frames() + 2 * 497 + 833);
+    }
+}
+
 // ---- The listener's volume
 
 TEST(VolumeTest, StepsOfTenBetweenSilenceAndFullAndAMuteThatKeepsTheLevel) {

@@ -28,15 +28,18 @@ constexpr int kFrameMs = 17;
 constexpr int kMarginMs = 20;
 // A device that stalls for a moment (its server's thread held up on a busy machine) catches up
 // after: the store rides that out up to kStallMs. Only a device that keeps more than kSlackMs
-// beyond the start level for a whole second has fallen behind for good (its clock runs slow
-// against the wall clock, or the picture ran ahead), and then the oldest is dropped.
+// beyond the start level for a whole second has fallen behind for good, beyond what the trim
+// below makes up (which it does up to some 50 ms beyond the start), and then the oldest is
+// dropped.
 constexpr int kStallMs = 250;
-constexpr int kSlackMs = 30;
+constexpr int kSlackMs = 60;
 
 // The trim: none while the store keeps within kTrimDeadMs of its target, then in proportion to
 // how far beyond that it is, up to kMostTrim at kTrimDeadMs further. A sound card drifts by tens
 // to hundreds of parts per million; 0.5% is nine cents of pitch, and the trim stays far below.
-constexpr int kTrimDeadMs = 10;
+// The dead band is wide enough for how a device starts: PulseAudio fills its own buffer before
+// it plays, and the store keeps some 12 ms more than its target for the first seconds.
+constexpr int kTrimDeadMs = 20;
 constexpr double kMostTrim = 0.005;
 
 size_t frames_in(int milliseconds, int rate) { return static_cast<size_t>(rate) * milliseconds / 1000; }
@@ -163,7 +166,9 @@ DeviceFeed::~DeviceFeed() {
 
 double DeviceFeed::trim_ratio() const {
     if (level_ < 0) return 1.0;
-    const double target = static_cast<double>(start_frames_);
+    // Right after an add the store holds what it started with, give or take half a frame's
+    // sound: the device's requests and the hand-overs fall at all phases of each other.
+    const double target = static_cast<double>(start_frames_ + frames_in(kFrameMs, device_.rate) / 2);
     const double dead = static_cast<double>(frames_in(kTrimDeadMs, device_.rate));
     const double beyond = std::abs(level_ - target) - dead;
     if (beyond <= 0) return 1.0;
@@ -225,6 +230,7 @@ void DeviceFeed::hold(const uint8_t* bytes, size_t count) {
 void DeviceFeed::drop_to_start() {
     // The oldest goes, rather than the sound lagging the picture.
     read_ += (held_frames() - start_frames_) * frame_bytes_;
+    ++drops_;
     level_ = -1;
     lowest_held_ = SIZE_MAX;
     taken_since_look_ = 0;
@@ -263,6 +269,11 @@ void DeviceFeed::fill(uint8_t* out, int bytes) {
 uint64_t DeviceFeed::underruns() const {
     std::lock_guard lock(mutex_);
     return underruns_;
+}
+
+uint64_t DeviceFeed::drops() const {
+    std::lock_guard lock(mutex_);
+    return drops_;
 }
 
 size_t DeviceFeed::frames_held() const {

@@ -84,7 +84,7 @@ private:
 // The device is given nothing until enough is held to ride over a late frame; it may then take
 // what it asks for at any moment. A device that asks for more than is held while sound flows
 // has run dry (an underrun: a gap in the sound). The level it keeps is held near its target by
-// trimming the rate (RateTrim, at most 0.5%) once it strays more than 10 ms from it, so that a
+// trimming the rate (RateTrim, at most 0.5%) once it strays more than 20 ms from it, so that a
 // device whose clock drifts is neither starved nor flooded; one that falls behind by a quarter
 // of a second at once, or for good beyond what the trim makes up, has the oldest sound dropped,
 // so that the sound stays close behind the picture.
@@ -106,11 +106,13 @@ public:
     void fill(uint8_t* out, int bytes);
 
     uint64_t underruns() const;
+    // The times the oldest sound was dropped (a skip in the sound).
+    uint64_t drops() const;
     size_t frames_held() const;
     // Held before the device is given any: a period, a frame of the picture and a margin.
     size_t start_frames() const { return start_frames_; }
     // Past this the oldest is dropped at once, back to start_frames(); past start_frames() and a
-    // slack of 30 ms all through a second of the device's sound, likewise.
+    // slack of 60 ms all through a second of the device's sound, likewise.
     size_t most_frames() const { return most_frames_; }
     size_t slack_frames() const { return slack_frames_; }
 
@@ -140,6 +142,7 @@ private:
     size_t lowest_held_ = SIZE_MAX;  // the least held when the device asked, since the last look
     size_t taken_since_look_ = 0;
     uint64_t underruns_ = 0;
+    uint64_t drops_ = 0;
 };
 
 // The listener's choices: the device to play on (empty: the system's default) and the volume.

@@ -229,6 +229,7 @@ TEST(DeviceFeedTest, ADeviceThatFallsBehindForGoodLosesTheOldestSoundNotTheNewes
         dropped = feed.frames_held() + 1024 < held;
     }
     EXPECT_TRUE(dropped);
+    EXPECT_EQ(feed.drops(), 1u);
     EXPECT_LE(feed.frames_held(), feed.start_frames());
     EXPECT_EQ(out.back(), 2) << "the newest is what is kept";
     EXPECT_EQ(feed.underruns(), 0u);
@@ -284,7 +285,7 @@ TEST(RateTrimTest, TrimmedTheToneKeepsItsShapeAndTheCountFollowsTheRatio) {
 // A device whose clock runs `drift` fast (or slow) against the wall clock, asking for `period`
 // frames at its pace while the session adds a frame's sound every 16.75 ms, for two minutes.
 struct DriftRun {
-    uint64_t underruns;
+    uint64_t underruns, drops;
     size_t lowest, highest;  // held after an add, past the first 20 s
 };
 
@@ -294,7 +295,7 @@ DriftRun run_with_drift(double drift) {
     const double add_every = 833.0 / pc::kOplSampleRate;
     const double fill_every = kPeriod / (pc::kOplSampleRate * (1 + drift));
     std::vector<int16_t> out(kPeriod);
-    DriftRun run{0, SIZE_MAX, 0};
+    DriftRun run{0, 0, SIZE_MAX, 0};
     double next_add = 0, next_fill = 0;
     while (next_add < 120) {
         if (next_add <= next_fill) {
@@ -310,6 +311,7 @@ DriftRun run_with_drift(double drift) {
         }
     }
     run.underruns = feed.underruns();
+    run.drops = feed.drops();
     return run;
 }
 
@@ -320,11 +322,13 @@ TEST(DeviceFeedTest, ADeviceWhoseClockDriftsIsNeitherStarvedNorFlooded) {
         SCOPED_TRACE(drift);
         const DriftRun run = run_with_drift(drift);
         EXPECT_EQ(run.underruns, 0u);
+        EXPECT_EQ(run.drops, 0u);
         host::DeviceFeed feed(card_format(), 768);
-        // Within the trim's dead band and a frame's sound of the start level: no drop, no
-        // growing delay.
-        EXPECT_GT(run.lowest, feed.start_frames() - 2 * 497 - 833);
-        EXPECT_LT(run.highest, feed.start_frames() + 2 * 497 + 833);
+        // Within the trim's dead band (20 ms) and a frame's sound of the start level: no drop,
+        // no growing delay.
+        constexpr size_t kDeadBand = pc::kOplSampleRate * 20 / 1000, kFrame = 833;
+        EXPECT_GT(run.lowest, feed.start_frames() - 2 * kDeadBand);
+        EXPECT_LT(run.highest, feed.start_frames() + 2 * kDeadBand + kFrame);
     }
 }
 

@@ -315,7 +315,11 @@ std::string AudioOutput::open_device(const std::string& name) {
     wanted.callback = &AudioOutput::device_wants;
     wanted.userdata = this;
     SDL_AudioSpec got{};
-    device_ = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &wanted, &got, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    // Any rate, format and channels; but the period stays ours: SDL 2.26 lets a driver that
+    // rounds it (the dummy driver makes 768 frames 1024) ask for the rounded size into a buffer
+    // made for the asked-for one.
+    constexpr int kChanges = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
+    device_ = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &wanted, &got, kChanges);
     if (device_ == 0) return SDL_GetError();
     try {
         feed_.emplace(DeviceFormat{got.freq, got.channels, got.format, got.silence}, got.samples);

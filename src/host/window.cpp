@@ -171,6 +171,11 @@ Window::Window(const WindowSettings& settings) {
         throw std::runtime_error("cannot open a window: " + error);
     }
     SDL_SetWindowMinimumSize(window_, kBaseWidth / 2, kBaseHeight / 2);
+    // The thread that runs the machine hands the sound over at every frame and sleeps between:
+    // raised above the host's other work (as SDL raises its own audio thread), a busy host does
+    // not make it late. Where the system refuses, it runs as it is. Threads and processes started
+    // from it after this inherit the raise; the recorder's encoder has started before.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
     if (surface != nullptr) {
         SDL_FillRect(surface, nullptr, 0);
         SDL_UpdateWindowSurface(window_);

@@ -1,6 +1,9 @@
-// One far call of a compiled 32 x 32 sprite routine, in the shape the sprite compiler emits:
-// per plane a run of MOV [SI+d], imm8 stores, then ROL AL,1 / ADC SI,0 / OUT DX,AL to step the
-// map mask to the next plane (carrying into SI past plane 3), and RETF at the end.
+// Far calls of the sprite compiler's routines, as sprite_draw_frame makes them: frames of 8, 16
+// and 32 pixels without a transparent pixel (the longest routines: a word store per two pixels of
+// a plane row, an OUT per plane), and a routine that only returns (what the call itself costs).
+//   BM_SpriteCall            the same routine again and again, as a scene draws a frame it drew before
+//   BM_SpriteCallOfNewCode   each call on a routine just compiled into a block that freed code had
+//                            used, as the first draw after a scene's loader reused a sprite slot
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,59 +11,77 @@
 
 #include "pc/bios.h"
 #include "pc/machine.h"
+#include "sprites/sprites.h"
 
 namespace {
 
-constexpr int kSize = 32;
-constexpr int kRowBytes = 84;  // mode X rows of 84 bytes a plane
+constexpr uint16_t kStride = 84;
 
-std::vector<uint8_t> sprite_routine() {
-    std::vector<uint8_t> code;
-    for (int plane = 0; plane < 4; ++plane) {
-        for (int row = 0; row < kSize; ++row) {
-            for (int column = 0; column < kSize / 4; ++column) {
-                const uint16_t displacement = static_cast<uint16_t>(row * kRowBytes + column);
-                const uint8_t colour = static_cast<uint8_t>(1 + (row * kSize + column * 4 + plane) % 200);
-                if (displacement < 0x80) {
-                    code.insert(code.end(), {0xC6, 0x44, static_cast<uint8_t>(displacement), colour});
-                } else {
-                    code.insert(code.end(), {0xC6, 0x84, static_cast<uint8_t>(displacement),
-                                             static_cast<uint8_t>(displacement >> 8), colour});
-                }
-            }
-        }
-        code.insert(code.end(), {0xD0, 0xC0, 0x83, 0xD6, 0x00, 0xEE});  // ROL AL,1; ADC SI,0; OUT DX,AL
-    }
-    code.push_back(0xCB);  // RETF
-    return code;
+// A cut frame (width, height, pixels) with every pixel opaque; size 0 gives the routine of a
+// frame with none, the single RETF.
+std::vector<uint8_t> opaque_frame(int size) {
+    std::vector<uint8_t> frame{uint8_t(size), uint8_t(size)};
+    for (int i = 0; i < size * size; ++i) frame.push_back(uint8_t(1 + i % 249));
+    return frame;
 }
 
-// The routine, or (range 1) only its RETF: what the call itself costs without the stores.
-void BM_SpriteFarCall(benchmark::State& state) {
-    pc::Machine machine;
-    machine.bios().set_echo(false);
-    pc::install_machine(&machine);
-    machine.set_picture_wanted(false);
-    bios_set_video_mode(0x13);
-    outpw(0x3C4, 0x0604);  // unchained
-    const std::vector<uint8_t> routine = state.range(0) ? std::vector<uint8_t>{0xCB} : sprite_routine();
-    const FarPtr code = far_calloc(routine.size(), 1);
-    std::memcpy(far_bytes(code), routine.data(), routine.size());
-    // The sequencer index stays on the map mask; the routine's four plane steps bring the mask
-    // back to plane 0, so every call starts where the first did.
-    outpw(0x3C4, 0x0102);
-    for (auto _ : state) {
+class SpriteMachine {
+public:
+    explicit SpriteMachine(int size) : frame_(opaque_frame(size)) {
+        machine_.bios().set_echo(false);
+        pc::install_machine(&machine_);
+        machine_.set_picture_wanted(false);
+        bios_set_video_mode(0x13);
+        outpw(0x3C4, 0x0604);  // unchained
+        compile();
+    }
+    ~SpriteMachine() { pc::install_machine(nullptr); }
+
+    // Into a block of its own, as the sheet loader does; the block freed before is handed out again.
+    void compile() {
+        if (code_) far_free(code_);
+        code_ = far_calloc(frame_[0] * frame_[1] * 7 / 2 + 25, 1);
+        bytes_ = sprite_compile(kStride, frame_.data(), far_bytes(code_));
+    }
+
+    // sprite_draw_frame's set-up at x = 20 (plane 0), row 340, then the far call.
+    void draw() {
+        outpw(0x3C4, 0x1102);
         Registers registers;
-        registers.ax = 0x0011;  // map mask plane 0 (and plane 0 again after the carry)
+        registers.ax = 0x11;
         registers.dx = 0x3C5;
         registers.ds = 0xA000;
-        registers.si = 84 * 100 + 20;
-        far_call(code, registers);
+        registers.si = kStride * 340 + 20 / 4 + 128;
+        far_call(code_, registers);
         benchmark::DoNotOptimize(registers.si);
     }
-    state.SetLabel(std::to_string(routine.size()) + " bytes of code");
-    pc::install_machine(nullptr);
+
+    uint16_t bytes() const { return bytes_; }
+
+private:
+    pc::Machine machine_;
+    std::vector<uint8_t> frame_;
+    FarPtr code_{};
+    uint16_t bytes_ = 0;
+};
+
+void BM_SpriteCall(benchmark::State& state) {
+    SpriteMachine sprite(static_cast<int>(state.range(0)));
+    for (auto _ : state) sprite.draw();
+    state.SetLabel(std::to_string(sprite.bytes()) + " bytes of code");
 }
-BENCHMARK(BM_SpriteFarCall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpriteCall)->Arg(0)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+void BM_SpriteCallOfNewCode(benchmark::State& state) {
+    SpriteMachine sprite(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        sprite.compile();
+        state.ResumeTiming();
+        sprite.draw();
+    }
+    state.SetLabel(std::to_string(sprite.bytes()) + " bytes of code");
+}
+BENCHMARK(BM_SpriteCallOfNewCode)->Arg(0)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

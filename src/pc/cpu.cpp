@@ -1,12 +1,10 @@
 #include "cpu.h"
 
-#include <unicorn/unicorn.h>
+#include <x86emu.h>
 
-#include <algorithm>
+#include <array>
 #include <cstdio>
-#include <iterator>
 #include <stdexcept>
-#include <string>
 #include <utility>
 
 #include "memory.h"
@@ -16,8 +14,8 @@ namespace pc {
 
 namespace {
 
-constexpr uint64_t kVideoBase = 0xA0000;
-constexpr uint64_t kVideoBytes = 0x10000;
+constexpr uint32_t kVideoBase = 0xA0000;
+constexpr uint32_t kVideoEnd = 0xB0000;
 constexpr uint8_t kHlt = 0xF4;
 
 constexpr uint32_t linear(uint16_t segment, uint16_t offset) {
@@ -28,175 +26,192 @@ constexpr uint32_t kReturnStub = linear(Memory::kReturnStubSegment, 0);
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
 
-void check(uc_err error, const char* what) {
-    if (error != UC_ERR_OK) fail(std::string("cpu: ") + what + ": " + uc_strerror(error));
-}
-
 std::string address(uint16_t segment, uint16_t offset) {
     char text[16];
     std::snprintf(text, sizeof text, "%04X:%04X", segment, offset);
     return text;
 }
 
-// The registers a run sets, in the order they are written: CS first, since in real mode
-// writing it also sets the segment base the first fetch uses. Reading them back in the same
-// order gives the run's end state.
-enum Slot { kCs, kIp, kSs, kSp, kAx, kBx, kCx, kDx, kSi, kDi, kBp, kDs, kEs, kFlags, kSlots };
-int kRegisterIds[kSlots] = {
-    UC_X86_REG_CS, UC_X86_REG_IP, UC_X86_REG_SS, UC_X86_REG_SP, UC_X86_REG_AX,
-    UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX, UC_X86_REG_SI, UC_X86_REG_DI,
-    UC_X86_REG_BP, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_EFLAGS,
+std::string hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+// The general registers a call hands over, each with the engine's register it goes into.
+struct GeneralRegister {
+    uint16_t Registers::*field;
+    i386_general_register* engine;
 };
+std::array<GeneralRegister, 7> general_registers(x86emu_regs_t& x86) {
+    return {{{&Registers::ax, &x86.gen.A},
+             {&Registers::bx, &x86.gen.B},
+             {&Registers::cx, &x86.gen.C},
+             {&Registers::dx, &x86.gen.D},
+             {&Registers::si, &x86.spc.SI},
+             {&Registers::di, &x86.spc.DI},
+             {&Registers::bp, &x86.spc.BP}}};
+}
+
+// Bytes per access, by the low byte of the engine's access type (8, 16, 32 bits, and a byte read
+// without permission checks, which we do not make anyway).
+constexpr unsigned kAccessBytes[] = {1, 2, 4, 1};
 
 }  // namespace
 
-Cpu::Cpu(Machine& machine) : machine_(machine) {
-    machine_.memory().conventional()[kReturnStub] = kHlt;
-    open_engine();
+Cpu::Cpu(Machine& machine) : machine_(machine), memory_(machine.memory().conventional()) {
+    memory_[kReturnStub] = kHlt;
+    // No memory and no port of the host is granted: every access comes to access() below,
+    // which knows only conventional memory, the VGA and the machine's port bus.
+    emu_ = x86emu_new(0, 0);
+    emu_->_private = this;
+    x86emu_set_memio_handler(emu_, &Cpu::access);
+    x86emu_set_intr_handler(emu_, &Cpu::interrupt);
 }
 
-void Cpu::open_engine() {
-    check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "opening the engine");
-    Memory& memory = machine_.memory();
-    check(uc_mem_map_ptr(uc_, 0, Memory::kConventionalBytes, UC_PROT_ALL, memory.conventional()),
-          "mapping conventional memory");
-    check(uc_mmio_map(uc_, kVideoBase, kVideoBytes, &Cpu::read_video, this, &Cpu::write_video, this),
-          "mapping video memory");
-    uc_hook hook;
-    check(uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&Cpu::port_in), this, 1, 0, UC_X86_INS_IN),
-          "hooking IN");
-    check(uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void*>(&Cpu::port_out), this, 1, 0, UC_X86_INS_OUT),
-          "hooking OUT");
-    // A run ends at the stub's HLT, not at an exit address: after every run the engine drops
-    // what it translated at its exit address and translates it afresh at the next, and the
-    // dropped code stays in its code buffer, a few hundred bytes a run until the engine closes.
-    check(uc_ctl_exits_enable(uc_), "ending runs at the stub");
+Cpu::~Cpu() { x86emu_done(emu_); }
+
+void Cpu::stop(std::string why) {
+    if (fault_.empty()) fault_ = std::move(why);
+    x86emu_stop(emu_);
 }
 
-Cpu::~Cpu() {
-    if (uc_) uc_close(uc_);
+// Video memory is on the 8086's 8-bit-wide view of the VGA: a word is two byte cycles, low byte
+// first, each through the graphics controller (latches, read map select, map mask, bit mask).
+uint8_t Cpu::read_byte(uint32_t address) {
+    if (address < Memory::kConventionalBytes) return memory_[address];
+    if (address < kVideoEnd) return machine_.vga().cpu_read(static_cast<uint16_t>(address - kVideoBase));
+    stop("read outside memory at " + hex(address, 5));
+    return 0xFF;
 }
 
-template <class Body>
-void Cpu::guarded(Body&& body) {
-    if (callback_fault_) return;
-    try {
-        body();
-    } catch (...) {
-        callback_fault_ = std::current_exception();
-        uc_emu_stop(uc_);
+void Cpu::write_byte(uint32_t address, uint8_t value) {
+    if (address < Memory::kConventionalBytes) {
+        memory_[address] = value;
+    } else if (address < kVideoEnd) {
+        machine_.vga().cpu_write(static_cast<uint16_t>(address - kVideoBase), value);
+    } else {
+        stop("write outside memory at " + hex(address, 5));
     }
 }
 
-// A word access on the 8086's 8-bit-wide view of the VGA is two byte cycles, low byte first.
-uint64_t Cpu::read_video(uc_struct*, uint64_t offset, unsigned size, void* self) {
-    Cpu& cpu = *static_cast<Cpu*>(self);
-    uint64_t value = 0;
-    cpu.guarded([&] {
-        for (unsigned i = 0; i < size; ++i) {
-            value |= static_cast<uint64_t>(cpu.machine_.vga().cpu_read(static_cast<uint16_t>(offset + i))) << (8 * i);
+unsigned Cpu::access(x86emu_s* emu, uint32_t address, uint32_t* value, unsigned type) {
+    Cpu& cpu = *static_cast<Cpu*>(emu->_private);
+    const unsigned bytes = kAccessBytes[type & 3];
+    // After a fault the instruction under way still completes: it touches nothing more.
+    if (cpu.callback_fault_ || !cpu.fault_.empty()) {
+        *value = 0xFFFFFFFF;
+        return 1;
+    }
+    try {
+        switch (type & ~0xFFu) {
+        case X86EMU_MEMIO_X:
+            // Code runs from conventional memory only: a fetch from the VGA would load its latches.
+            if (address + bytes > Memory::kConventionalBytes) {
+                cpu.stop("code fetch outside conventional memory at " + hex(address, 5));
+                *value = 0xFFFFFFFF;
+                return 1;
+            }
+            [[fallthrough]];
+        case X86EMU_MEMIO_R: {
+            uint32_t read = 0;
+            for (unsigned i = 0; i < bytes; ++i) read |= static_cast<uint32_t>(cpu.read_byte(address + i)) << (8 * i);
+            *value = read;
+            break;
         }
-    });
-    return value;
+        case X86EMU_MEMIO_W:
+            for (unsigned i = 0; i < bytes; ++i) cpu.write_byte(address + i, static_cast<uint8_t>(*value >> (8 * i)));
+            break;
+        // IN AX / OUT AX are two bus cycles, the low byte at the port and the high byte at
+        // port + 1, with no interrupt between: the whole far call holds them back.
+        case X86EMU_MEMIO_I: {
+            uint32_t read = 0;
+            for (unsigned i = 0; i < bytes; ++i) {
+                read |= static_cast<uint32_t>(cpu.machine_.in(static_cast<uint16_t>(address + i))) << (8 * i);
+            }
+            *value = read;
+            break;
+        }
+        case X86EMU_MEMIO_O:
+            for (unsigned i = 0; i < bytes; ++i) {
+                cpu.machine_.out(static_cast<uint16_t>(address + i), static_cast<uint8_t>(*value >> (8 * i)));
+            }
+            break;
+        }
+    } catch (...) {
+        // The machine threw (a frame listener, a device): the engine is C and cannot be unwound
+        // through, so the exception waits for run() to throw it once the engine has returned.
+        cpu.callback_fault_ = std::current_exception();
+        x86emu_stop(emu);
+        *value = 0xFFFFFFFF;
+        return 1;
+    }
+    return cpu.fault_.empty() ? 0 : 1;
 }
 
-void Cpu::write_video(uc_struct*, uint64_t offset, unsigned size, uint64_t value, void* self) {
-    Cpu& cpu = *static_cast<Cpu*>(self);
-    cpu.guarded([&] {
-        for (unsigned i = 0; i < size; ++i) {
-            cpu.machine_.vga().cpu_write(static_cast<uint16_t>(offset + i), static_cast<uint8_t>(value >> (8 * i)));
-        }
-    });
-}
-
-// IN AX / OUT AX are two bus cycles: the low byte at the port, the high byte at port + 1.
-uint32_t Cpu::port_in(uc_struct*, uint32_t port, int size, void* self) {
-    Cpu& cpu = *static_cast<Cpu*>(self);
-    uint32_t value = 0;
-    cpu.guarded([&] {
-        for (int i = 0; i < size; ++i) {
-            value |= static_cast<uint32_t>(cpu.machine_.in(static_cast<uint16_t>(port + i))) << (8 * i);
-        }
-    });
-    return value;
-}
-
-void Cpu::port_out(uc_struct*, uint32_t port, int size, uint32_t value, void* self) {
-    Cpu& cpu = *static_cast<Cpu*>(self);
-    cpu.guarded([&] {
-        for (int i = 0; i < size; ++i) {
-            cpu.machine_.out(static_cast<uint16_t>(port + i), static_cast<uint8_t>(value >> (8 * i)));
-        }
-    });
-}
-
-// The engine keeps what it translated from memory it fetched code from, and the program writes
-// its code with plain host stores the engine never sees. Code only changes where a block was
-// freed and handed out again, so after a release the next run starts on a fresh engine. (Taking
-// only the released range out of the engine's cache would leave those translations in its code
-// buffer: a loop of the demo, which loads and frees its sprite sheets scene by scene, would add
-// megabytes until the engine closed.)
-void Cpu::forget_released_code() {
-    const Memory::Range released = machine_.memory().take_released();
-    if (released.begin == released.end) return;
-    uc_close(uc_);
-    uc_ = nullptr;
-    open_engine();
+int Cpu::interrupt(x86emu_s* emu, uint8_t number, unsigned type) {
+    Cpu& cpu = *static_cast<Cpu*>(emu->_private);
+    // Exceptions restart their instruction; INT n, INT 3 and INTO do not.
+    if (type & INTR_MODE_RESTART) {
+        const char* what = number == 0x00   ? "divide error"
+                           : number == 0x06 ? "invalid opcode"
+                           : number == 0x0D ? "word access past the end of a segment"
+                                            : "processor exception";
+        cpu.stop(std::string(what) + " (exception " + hex(number, 2) + "h)");
+    } else {
+        cpu.stop("INT " + hex(number, 2) + "h");
+    }
+    return 1;  // handled: the engine pushes nothing and takes no vector
 }
 
 void Cpu::run(FarPtr code, Registers& registers) {
-    forget_released_code();
+    fault_.clear();
     callback_fault_ = nullptr;
 
     // The far CALL: CS:IP of the stop stub on the machine's stack.
-    uint8_t* memory = machine_.memory().conventional();
     const uint16_t sp = Memory::kStackTop - 4;
     const uint32_t frame = linear(Memory::kStackSegment, sp);
-    memory[frame + 0] = 0;
-    memory[frame + 1] = 0;
-    memory[frame + 2] = static_cast<uint8_t>(Memory::kReturnStubSegment);
-    memory[frame + 3] = static_cast<uint8_t>(Memory::kReturnStubSegment >> 8);
+    memory_[frame + 0] = 0;
+    memory_[frame + 1] = 0;
+    memory_[frame + 2] = static_cast<uint8_t>(Memory::kReturnStubSegment);
+    memory_[frame + 3] = static_cast<uint8_t>(Memory::kReturnStubSegment >> 8);
 
-    // Values are read and written through 64-bit slots: the engine stores 16 or 32 bits of each.
-    uint64_t values[kSlots] = {code.segment, code.offset, Memory::kStackSegment, sp,
-                               registers.ax, registers.bx, registers.cx, registers.dx,
-                               registers.si, registers.di, registers.bp, registers.ds,
-                               registers.es, registers.flags};
-    void* slots[kSlots];
-    for (int i = 0; i < kSlots; ++i) slots[i] = &values[i];
-    check(uc_reg_write_batch(uc_, kRegisterIds, slots, kSlots), "setting the registers");
+    x86emu_regs_t& x86 = emu_->x86;
+    x86emu_set_seg_register(emu_, x86.R_CS_SEL, code.segment);
+    x86emu_set_seg_register(emu_, x86.R_SS_SEL, Memory::kStackSegment);
+    x86emu_set_seg_register(emu_, x86.R_DS_SEL, registers.ds);
+    x86emu_set_seg_register(emu_, x86.R_ES_SEL, registers.es);
+    // The 32-bit registers are written whole, so nothing of an earlier run lies above bit 15.
+    x86.R_EIP = code.offset;
+    x86.R_ESP = sp;
+    for (const auto& [field, engine] : general_registers(x86)) engine->I32_reg.e_reg = registers.*field;
+    x86.R_EFLG = registers.flags;
+    // The engine counts instructions in its time-stamp counter; each call gets the whole limit.
+    x86.R_TSC = 0;
+    emu_->max_instr = kInstructionLimit;
 
-    // With no exit address the `until` argument is not used: the run goes on to the stub's HLT.
-    const uc_err error = uc_emu_start(uc_, linear(code.segment, code.offset), 0, 0, kInstructionLimit);
+    const unsigned ended = x86emu_run(emu_, X86EMU_RUN_MAX_INSTR);
     if (callback_fault_) std::rethrow_exception(std::exchange(callback_fault_, nullptr));
 
-    std::fill(std::begin(values), std::end(values), 0);
-    check(uc_reg_read_batch(uc_, kRegisterIds, slots, kSlots), "reading the registers");
-    const auto word = [&](Slot slot) { return static_cast<uint16_t>(values[slot]); };
     const auto fail_call = [&](const std::string& how) {
         fail("far call to " + address(code.segment, code.offset) + how);
     };
-    // After a fault or the instruction limit the engine's IP is not a real-mode offset, so the
-    // message names the call and what went wrong, not where.
-    if (error != UC_ERR_OK) fail_call(std::string(": ") + uc_strerror(error));
-    // The HLT stops the engine with IP past it.
-    if (linear(word(kCs), word(kIp)) != kReturnStub + 1) {
-        fail_call(" did not return: it halted or ran past " + std::to_string(kInstructionLimit) + " instructions");
+    if (!fault_.empty()) fail_call(": " + fault_);
+    if (ended & X86EMU_RUN_MAX_INSTR) {
+        fail_call(" did not return: it ran past " + std::to_string(kInstructionLimit) + " instructions");
     }
-    if (word(kSs) != Memory::kStackSegment || word(kSp) != Memory::kStackTop) {
-        fail_call(" returned with the stack at " + address(word(kSs), word(kSp)) + " instead of " +
+    // The HLT stops the engine with IP past it.
+    if (linear(x86.R_CS, x86.R_IP) != kReturnStub + 1) {
+        fail_call(" did not return: it halted at " + address(x86.R_CS, static_cast<uint16_t>(x86.R_IP - 1)));
+    }
+    if (x86.R_SS != Memory::kStackSegment || x86.R_SP != Memory::kStackTop) {
+        fail_call(" returned with the stack at " + address(x86.R_SS, x86.R_SP) + " instead of " +
                   address(Memory::kStackSegment, Memory::kStackTop));
     }
-    registers.ax = word(kAx);
-    registers.bx = word(kBx);
-    registers.cx = word(kCx);
-    registers.dx = word(kDx);
-    registers.si = word(kSi);
-    registers.di = word(kDi);
-    registers.bp = word(kBp);
-    registers.ds = word(kDs);
-    registers.es = word(kEs);
-    registers.flags = word(kFlags);
+    for (const auto& [field, engine] : general_registers(x86)) registers.*field = engine->I16_reg.x_reg;
+    registers.ds = x86.R_DS;
+    registers.es = x86.R_ES;
+    registers.flags = static_cast<uint16_t>(x86.R_FLG);
 }
 
 }  // namespace pc

@@ -1,13 +1,16 @@
-// The 8086: Unicorn in 16-bit real mode over the machine's conventional memory (mapped, not
-// copied), with segment A000 as device memory onto the VGA and IN/OUT on the port bus.
+// The 8086: libx86emu, a real-mode x86 interpreter, over the machine's conventional memory (read
+// and written in place), with segment A000 onto the VGA's CPU reads and writes and IN/OUT on the
+// port bus. It keeps no copy of memory and no translated code, so what the program writes is
+// what runs next.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <string>
 
 #include "machine.h"
 
-struct uc_struct;
+struct x86emu_s;
 
 namespace pc {
 
@@ -27,19 +30,20 @@ public:
     void run(FarPtr code, Registers& registers);
 
 private:
-    static uint64_t read_video(uc_struct* uc, uint64_t offset, unsigned size, void* self);
-    static void write_video(uc_struct* uc, uint64_t offset, unsigned size, uint64_t value, void* self);
-    static uint32_t port_in(uc_struct* uc, uint32_t port, int size, void* self);
-    static void port_out(uc_struct* uc, uint32_t port, int size, uint32_t value, void* self);
-    // Runs a callback's body; an exception is kept for run() to throw once Unicorn has returned.
-    template <class Body>
-    void guarded(Body&& body);
-    void forget_released_code();
-    void open_engine();  // the engine with memory, video memory and the port hooks in place
+    // The engine's one door to memory and ports: code fetches, data reads and writes, IN, OUT.
+    static unsigned access(x86emu_s* emu, uint32_t address, uint32_t* value, unsigned type);
+    // INT n, INTO, a divide error, an invalid opcode: none is part of a routine's contract.
+    static int interrupt(x86emu_s* emu, uint8_t number, unsigned type);
+    uint8_t read_byte(uint32_t address);
+    void write_byte(uint32_t address, uint8_t value);
+    // Ends the run at the end of the instruction under way, for `why` (a line of its own).
+    void stop(std::string why);
 
     Machine& machine_;
-    uc_struct* uc_ = nullptr;
-    std::exception_ptr callback_fault_;
+    uint8_t* memory_;  // conventional memory, linear address 0
+    x86emu_s* emu_ = nullptr;
+    std::string fault_;                  // why the engine stopped before the stub, if it did
+    std::exception_ptr callback_fault_;  // what the machine threw inside an access, for run()
 };
 
 }  // namespace pc

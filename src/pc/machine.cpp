@@ -125,7 +125,7 @@ void Machine::out(uint16_t port, uint8_t value) {
 }
 
 // Holds interrupts and stops back while the program is between two of its own instruction
-// boundaries: inside a far call (Unicorn's frames must not be unwound) or inside one 16-bit OUT.
+// boundaries: inside a far call (the CPU engine's frames must not be unwound) or inside one 16-bit OUT.
 class Machine::BoundaryHold {
 public:
     explicit BoundaryHold(Machine& machine) : machine_(machine) { ++machine_.held_; }

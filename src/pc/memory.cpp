@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -21,9 +20,6 @@ namespace {
 void poison(uint8_t* begin, size_t bytes) { ASAN_POISON_MEMORY_REGION(begin, bytes); }
 void unpoison(uint8_t* begin, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(begin, bytes); }
 
-// Unicorn maps host memory in whole 4 KB pages.
-constexpr std::align_val_t kPageAlignment{4096};
-
 constexpr uint32_t kTopParagraph = Memory::kConventionalBytes / Memory::kParagraph;
 
 std::string describe(FarPtr pointer) {
@@ -34,14 +30,12 @@ std::string describe(FarPtr pointer) {
 
 }  // namespace
 
-void Memory::AlignedFree::operator()(uint8_t* p) const {
+void Memory::UnpoisonedDelete::operator()(uint8_t* p) const {
     unpoison(p, kConventionalBytes);
-    ::operator delete[](p, kPageAlignment);
+    delete[] p;
 }
 
-Memory::Memory(unsigned far_heap_kb)
-    : memory_(static_cast<uint8_t*>(::operator new[](kConventionalBytes, kPageAlignment))) {
-    std::memset(memory_.get(), 0, kConventionalBytes);
+Memory::Memory(unsigned far_heap_kb) : memory_(new uint8_t[kConventionalBytes]()) {
     const uint64_t wanted = static_cast<uint64_t>(far_heap_kb) * (1024 / kParagraph);
     heap_paragraphs_ = static_cast<uint32_t>(std::min<uint64_t>(wanted, kTopParagraph - kHeapSegment));
     if (heap_paragraphs_ > 0) blocks_.emplace(kHeapSegment, Block{heap_paragraphs_, false});
@@ -121,7 +115,6 @@ Memory::Blocks::iterator Memory::find_block(FarPtr pointer, const char* operatio
 }
 
 void Memory::release(Blocks::iterator it) {
-    note_released(it->first, it->second.paragraphs);
     poison(memory_.get() + it->first * kParagraph, static_cast<size_t>(it->second.paragraphs) * kParagraph);
     it->second.used = false;
     auto next = std::next(it);
@@ -136,22 +129,6 @@ void Memory::release(Blocks::iterator it) {
             blocks_.erase(it);
         }
     }
-}
-
-void Memory::note_released(uint32_t first_paragraph, uint32_t paragraphs) {
-    const uint32_t begin = first_paragraph * kParagraph;
-    const uint32_t end = (first_paragraph + paragraphs) * kParagraph;
-    if (released_.begin == released_.end) {
-        released_ = {begin, end};
-    } else {
-        released_ = {std::min(released_.begin, begin), std::max(released_.end, end)};
-    }
-}
-
-Memory::Range Memory::take_released() {
-    const Range range = released_;
-    released_ = {};
-    return range;
 }
 
 size_t Memory::free_bytes() const {

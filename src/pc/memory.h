@@ -52,15 +52,6 @@ public:
     uint8_t* bytes(FarPtr pointer);
     uint8_t* conventional() { return memory_.get(); }  // the 640 KB array, linear address 0
 
-    // Paragraphs given back to the heap since the last call, as one linear range [begin, end)
-    // (empty when begin == end): code that ran there may be replaced by new code, so the CPU
-    // must forget what it translated from it.
-    struct Range {
-        uint32_t begin = 0;
-        uint32_t end = 0;
-    };
-    Range take_released();
-
 private:
     struct Block {
         uint32_t paragraphs;
@@ -72,15 +63,13 @@ private:
     // A live block of `paragraphs` whose first `bytes` the program asked for.
     void hand_out(uint32_t first_paragraph, uint32_t paragraphs, size_t bytes);
     void release(Blocks::iterator block);
-    void note_released(uint32_t first_paragraph, uint32_t paragraphs);
 
-    struct AlignedFree {
+    struct UnpoisonedDelete {
         void operator()(uint8_t* p) const;
     };
-    std::unique_ptr<uint8_t[], AlignedFree> memory_;
+    std::unique_ptr<uint8_t[], UnpoisonedDelete> memory_;
     uint32_t heap_paragraphs_ = 0;
     Blocks blocks_;
-    Range released_;
 };
 
 }  // namespace pc

@@ -1,6 +1,6 @@
 // The speaker: its fades where the host stops and starts the sound (no jump, so no click), the
 // feed that hands the device whole frames of its own format, and the listener's volume.
-#include "host/audio.h"
+#include "host/desktop/audio.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 
 #include "music/music.h"
 #include "pc/adlib.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 
 namespace {
 
@@ -16,10 +16,6 @@ constexpr uint8_t kTimerTick = 0x1C;
 
 void stand_in_handler() {}
 
-void reset_music_globals() {
-    music_mode = 0;
-    saved_timer_vector = &stand_in_handler;
-}
 
 // Channel `channel` as a bare carrier: the modulator at full attenuation, so what sounds is the
 // carrier's waveform itself, held at full level while keyed on.
@@ -47,12 +43,13 @@ struct Swing {
     int lowest;
 };
 
-class OplTest : public MachineTest {
+class OplTest : public DemoTest {
 protected:
-    // The waveforms' shapes are the chip's own: the card's output stage would take a half sine's
-    // DC away, so the tests listen at the chip's DAC.
+    // A vector of its own to put back, so that a test can tell it from none. The waveforms'
+    // shapes are the chip's own: the card's output stage would take a half sine's DC away, so
+    // the tests listen at the chip's DAC.
     OplTest() {
-        reset_music_globals();
+        saved_timer_vector = &stand_in_handler;
         machine.adlib()->set_output_stage(false);
     }
 
@@ -93,9 +90,9 @@ TEST_F(OplTest, CardFoundSetsModeCapturesTheVectorAndWaits) {
 }
 
 // A machine without the card: its ports float at 0xFF, which fails the first status test.
-class FloatingPortsTest : public MachineTest {
+class FloatingPortsTest : public DemoTest {
 protected:
-    FloatingPortsTest() : MachineTest(config()) { reset_music_globals(); }
+    FloatingPortsTest() : DemoTest(config()) { saved_timer_vector = &stand_in_handler; }
     static pc::MachineConfig config() {
         pc::MachineConfig c;
         c.adlib = false;

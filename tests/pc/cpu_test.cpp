@@ -218,6 +218,30 @@ TEST_F(CpuTest, CodeWrittenWhereFreedCodeRanIsTheCodeThatRuns) {
     EXPECT_EQ(registers.ax & 0xFF, 0x22);
 }
 
+TEST_F(CpuTest, CodeRewrittenInPlaceRunsAsWritten) {
+    const FarPtr code = load({0xB0, 0x11, 0xCB});  // MOV AL,11; RETF
+    Registers registers;
+    far_call(code, registers);
+    ASSERT_EQ(registers.ax & 0xFF, 0x11);
+    far_bytes(code)[1] = 0x22;  // the same block, never freed
+    far_call(code, registers);
+    EXPECT_EQ(registers.ax & 0xFF, 0x22);
+}
+
+TEST_F(CpuTest, PortsNoDeviceAnswersFloatForTheCodeToo) {
+    // Port 0x60 (the keyboard controller's data) belongs to no device of this machine: the IN
+    // goes to our bus, never to the host's, and reads a floating bus.
+    std::vector<pc::Machine::PortAccess> bus;
+    machine.set_port_monitor([&](const pc::Machine::PortAccess& access) { bus.push_back(access); });
+    Registers registers;
+    far_call(load({0xE4, 0x60, 0xE6, 0x61, 0xCB}), registers);  // IN AL,60; OUT 61,AL; RETF
+    machine.set_port_monitor(nullptr);
+    EXPECT_EQ(registers.ax & 0xFF, 0xFF);
+    ASSERT_EQ(bus.size(), 2u);
+    EXPECT_TRUE(bus[0].port == 0x60 && bus[0].value == 0xFF && !bus[0].write);
+    EXPECT_TRUE(bus[1].port == 0x61 && bus[1].value == 0xFF && bus[1].write);
+}
+
 TEST_F(CpuTest, BusyWaitOnInputStatusSpinsThroughVirtualTime) {
     bios_set_video_mode(0x13);
     // Wait for the end of a retrace, then for the start of the next one: about one frame.
@@ -288,41 +312,23 @@ TEST_P(BadBlockTest, EndsWithAnErrorAndLeavesTheCpuUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BadBlockTest,
-    ::testing::Values(BadBlock{"EndlessLoop", {0xEB, 0xFE}, 0, "did not return"},
-                      BadBlock{"LoopThatTouchesTheBus", {0xE6, 0x80, 0xEB, 0xFC}, 0, "did not return"},
-                      BadBlock{"Halt", {0xF4, 0xCB}, 0, "did not return"},
-                      BadBlock{"SoftwareInterrupt", {0xCD, 0x21, 0xCB}, 0, "EXCEPTION"},
-                      BadBlock{"ReadOfUnmappedMemory", {0xA0, 0x00, 0x00, 0xCB}, 0xF000, "READ_UNMAPPED"},
+    ::testing::Values(BadBlock{"EndlessLoop", {0xEB, 0xFE}, 0, "did not return: it ran past 1000000 instructions"},
+                      BadBlock{"LoopThatTouchesTheBus", {0xE6, 0x80, 0xEB, 0xFC}, 0, "ran past 1000000 instructions"},
+                      BadBlock{"Halt", {0xF4, 0xCB}, 0, "did not return: it halted at"},
+                      BadBlock{"SoftwareInterrupt", {0xCD, 0x21, 0xCB}, 0, "INT 21h"},
+                      BadBlock{"DivideByZero", {0x31, 0xC9, 0xF7, 0xF1, 0xCB}, 0, "divide error"},  // XOR CX,CX; DIV CX
+                      BadBlock{"InvalidOpcode", {0xFF, 0xFF, 0xCB}, 0, "invalid opcode"},
+                      BadBlock{"ReadOutsideMemory", {0xA0, 0x00, 0x00, 0xCB}, 0xF000, "read outside memory at F0000"},
+                      BadBlock{"WriteOutsideMemory", {0xA2, 0x10, 0x00, 0xCB}, 0xB000, "write outside memory at B0010"},
+                      // An 8086 would wrap to offset 0 of the segment; the engine faults as a 286 and later do.
+                      BadBlock{"WordAtTheEndOfASegment", {0xA3, 0xFF, 0xFF, 0xCB}, 0x8100,  // MOV [FFFF],AX, above the heap
+                               "word access past the end of a segment"},
+                      BadBlock{"JumpIntoVideoMemory",
+                               {0xEA, 0x00, 0x00, 0x00, 0xA0},  // JMP FAR A000:0000
+                               0, "code fetch outside conventional memory at A0000"},
                       BadBlock{"ReturnThatLeavesAWordOnTheStack",
                                {0x50, 0xEA, 0x00, 0x00, 0x50, 0x00},  // PUSH AX; JMP FAR 0050:0000
                                0, "stack"}),
     [](const ::testing::TestParamInfo<BadBlock>& info) { return std::string(info.param.name); });
-
-}  // namespace
-
-namespace {
-
-// A run after a block was given back starts on a fresh engine: it must still see conventional
-// memory, video memory and the port bus, and code that was not given back still runs.
-TEST_F(CpuTest, RunsAcrossAFreshEngineSeeMemoryVideoAndPorts) {
-    unchain();
-    outpw(0x3C4, 0x0F02);
-    // INC BX; MOV [SI], BL; MOV AL, 0x04; OUT DX, AL; RETF
-    const FarPtr code = load({0x43, 0x88, 0x1C, 0xB0, 0x04, 0xEE, 0xCB});
-    Registers registers;
-    registers.ds = 0xA000;
-    registers.si = 20160;
-    registers.dx = 0x3C5;
-    for (uint16_t run = 0; run < 6; ++run) {
-        // Every other run comes after a release.
-        if (run % 2 == 1) far_free(load({0xCB}));
-        registers.bx = run;
-        far_call(code, registers);
-        ASSERT_EQ(registers.bx, run + 1) << "run " << run;
-    }
-    // The first run's OUT left plane 2 alone selected; the last store went there.
-    EXPECT_EQ(machine.vga().plane(2)[20160], 6);
-    EXPECT_EQ(machine.vga().sequencer(2) & 0x0F, 0x04) << "the last OUT reached the map mask";
-}
 
 }  // namespace

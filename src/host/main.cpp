@@ -1,4 +1,0 @@
-#include "host/host.h"
-#include "driver/driver.h"
-
-int main(int argc, char** argv) { return host::main(argc, argv, demo_main); }

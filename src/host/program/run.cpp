@@ -1,0 +1,94 @@
+#include "host/program/run.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "host/desktop/audio.h"
+#include "host/session/session.h"
+#include "host/system/system.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// --list-audio-devices: the names on standard output, one a line; status 1 when there are none.
+int list_audio_devices() {
+    std::string why;
+    const std::vector<std::string> names = audio_device_names(why);
+    for (const std::string& name : names) std::printf("%s\n", name.c_str());
+    if (names.empty()) std::fprintf(stderr, "zobravine: no audio devices: %s\n", why.c_str());
+    return names.empty() ? 1 : 0;
+}
+
+}  // namespace
+
+int run(const Options& options, const Program& program) {
+    pc::Machine machine(options.machine);
+    Session session(options, machine);
+    std::vector<std::string> arguments{"zobravine"};
+    if (options.scene) arguments.push_back(*options.scene);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int status = machine.run([&] { return program(static_cast<int>(arguments.size()), argv.data()); });
+    const int result = session.finish(status);
+    if (options.stats) std::fprintf(stderr, "%s\n", stats_line(session.stats()).c_str());
+    return result;
+}
+
+void enter_data_directory(Options& options) {
+    auto absolute = [](std::string& path) {
+        if (!path.empty()) path = fs::absolute(path).string();
+    };
+    options.save_dir = fs::current_path().string();
+    absolute(options.trace);
+    absolute(options.wav);
+    absolute(options.record);
+    for (Screenshot& shot : options.screenshots) absolute(shot.file);
+
+    std::error_code error;
+    if (!options.data_dir.empty()) {
+        fs::current_path(options.data_dir, error);
+        if (error) throw std::runtime_error("cannot use data directory " + options.data_dir + ": " + error.message());
+        return;
+    }
+    if (fs::is_directory("maps", error)) return;
+    const fs::path beside = executable_directory() / "data";
+    if (fs::is_directory(beside / "maps", error)) fs::current_path(beside, error);
+}
+
+int main(int argc, char** argv, const Program& program) {
+    try {
+        Options options = parse_options(argc, argv);
+        if (options.help) {
+            std::fputs(usage().c_str(), stdout);
+            return 0;
+        }
+        if (options.version) {
+            std::fputs(version_line().c_str(), stdout);
+            return 0;
+        }
+        if (options.list_audio_devices) return list_audio_devices();
+        enter_data_directory(options);
+        catch_stop_signals();
+        return run(options, program);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "zobravine: %s\n", error.what());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zobravine: %s\n", error.what());
+        return 1;
+    } catch (...) {
+        std::fputs("zobravine: stopped by an unexpected failure\n", stderr);
+        return 1;
+    }
+}
+
+}  // namespace host

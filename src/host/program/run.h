@@ -1,0 +1,29 @@
+// The host: runs a program (the demo's entry point, or a test program) on a fresh PC stand-in
+// and connects the machine's frames, sound and keyboard to the outside world the options ask
+// for: a window with sound, or a headless run, with trace, screenshots and recordings.
+#pragma once
+
+#include <functional>
+
+#include "host/command_line/options.h"
+
+namespace host {
+
+// The program's entry point, called with its own command line: {"zobravine", SCENE}.
+using Program = std::function<int(int argc, char** argv)>;
+
+// Returns the program's exit status (0 after --frames or a closed window). Failures of the
+// host's own outputs end the run and throw std::runtime_error with the one line to show.
+int run(const Options& options, const Program& program);
+
+// The whole program around `program`: parses the command line, shows --help, enters the data
+// directory and runs; returns the exit status: the program's, 2 for a malformed command line,
+// 1 for any failure, with its one line on standard error.
+int main(int argc, char** argv, const Program& program);
+
+// Turns the output paths absolute against the current directory, then makes the data
+// directory current: --data, else the current directory if it has maps/, else the data set
+// beside the executable. Throws std::runtime_error when --data names no directory.
+void enter_data_directory(Options& options);
+
+}  // namespace host

@@ -365,6 +365,22 @@ INSTANTIATE_TEST_SUITE_P(
                       NoDeviceCase{"NothingAtAll", {"PULSE_SERVER=unix:/nonexistent/native"}, {}}),
     [](const ::testing::TestParamInfo<NoDeviceCase>& info) { return std::string(info.param.name); });
 
+TEST(SoundDeviceTest, AMachineWithoutACardOpensNoDeviceAndSoHasNothingToSayOfOne) {
+    // No sound server at all: a machine with the card would say so in one line.
+    Xvfb display;
+    TestFolder folder;
+    const WindowRun run = run_in_window(
+        {"--frames", "120", "--no-adlib", "--stats"},
+        {"DISPLAY=" + display.display(), kWindowLeaksUnchecked, "SDL_AUDIODRIVER=pulseaudio",
+         "PULSE_SERVER=unix:/nonexistent/native", "XDG_RUNTIME_DIR=" + folder.path().string(),
+         "HOME=" + folder.path().string()});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    const std::vector<std::string> said = lines_of(run.result.err);
+    ASSERT_EQ(said.size(), 1u) << run.result.err << "(only the --stats line)";
+    EXPECT_EQ(underruns_in(said[0]), 0) << said[0];
+    EXPECT_GE(run.frames, 120u);
+}
+
 TEST(SoundDeviceTest, TheDevicesAreListedAndOneIsChosenByItsName) {
     std::string why;
     std::optional<SoundServer> server = start_sound_server(kOplRate, 1, why);

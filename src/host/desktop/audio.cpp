@@ -257,12 +257,12 @@ size_t DeviceFeed::frames_held() const {
 
 // ---- AudioOutput
 
-AudioOutput::AudioOutput(const AudioSettings& settings) : volume_(settings.volume) {
+AudioOutput::AudioOutput(const std::string& device, const Volume& volume) : volume_(volume) {
     gain_ = volume_.gain();
     std::string why;
     {
         QuietStandardError quiet;
-        why = open_device(settings.device);
+        why = open_device(device);
     }
     if (!why.empty()) std::fprintf(stderr, "zobravine: no sound: %s; the demo plays on in silence\n", why.c_str());
 }

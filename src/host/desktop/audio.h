@@ -153,9 +153,10 @@ struct AudioSettings {
 
 class AudioOutput {
 public:
-    // Without a device (none, no sound server, no such name) it stays silent after one line on
-    // standard error; the sound libraries' own messages are kept off it.
-    explicit AudioOutput(const AudioSettings& settings);
+    // Plays at `volume`, which the listener changes as it plays. Without a device (none, no
+    // sound server, no such name) it stays silent after one line on standard error; the sound
+    // libraries' own messages are kept off it.
+    AudioOutput(const std::string& device, const Volume& volume);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -163,7 +164,6 @@ public:
     void play(std::vector<int16_t> samples);  // mono, pc::kOplSampleRate
     // The sound stops here (a pause, a seek) without a click; the next play fades in.
     void stop();
-    Volume& volume() { return volume_; }
     // The gaps in the sound: the times the device asked for sound while none was there.
     uint64_t underruns() const;
 
@@ -181,7 +181,7 @@ private:
     std::optional<DeviceFeed> feed_;
     uint64_t underruns_before_ = 0;  // of a device lost on the way
     Declicker declicker_;
-    Volume volume_;
+    const Volume& volume_;
     int32_t gain_ = Volume::kUnity;  // what the last sample was played at
 };
 

@@ -36,7 +36,8 @@ double seconds_since(std::chrono::steady_clock::time_point then) {
 
 }  // namespace
 
-Session::Session(const Options& options, pc::Machine& machine) : options_(options), machine_(machine) {
+Session::Session(const Options& options, pc::Machine& machine)
+    : options_(options), machine_(machine), volume_(options.audio.volume) {
     // The recorder first: headless, a missing ffmpeg then ends the run before any file is made.
     if (!options.record.empty()) {
         try {
@@ -50,7 +51,9 @@ Session::Session(const Options& options, pc::Machine& machine) : options_(option
     if (!options.wav.empty()) wav_ = std::make_unique<WavWriter>(options.wav, pc::kOplSampleRate);
     if (!options.headless) {
         window_ = std::make_unique<Window>(WindowSettings{options.scale, options.fullscreen, options.inspector});
-        speaker_ = std::make_unique<AudioOutput>(options.audio);
+        // A machine without a card is silent: no sound device is opened for it, so none wakes the
+        // host to play silence.
+        if (machine.adlib() != nullptr) speaker_ = std::make_unique<AudioOutput>(options.audio.device, volume_);
     }
     inspector_ = options.inspector;
     started_ = options.start == 0;
@@ -122,7 +125,7 @@ RunStats Session::stats() const {
     if (window_) {
         stats.window = true;
         stats.dropped_frames = window_->dropped_frames();
-        stats.underruns = speaker_->underruns();
+        stats.underruns = speaker_ ? speaker_->underruns() : 0;
     }
     if (first_shown_) stats.first_frame_seconds = std::chrono::duration<double>(*first_shown_ - process_start()).count();
     return stats;
@@ -295,7 +298,7 @@ void Session::in_window(const pc::Frame& frame) {
         while_seeking(frame);
         return;
     }
-    speaker_->play(audio_);
+    if (speaker_) speaker_->play(audio_);
     present(frame);
     if (!take_input(frame)) return;
     if (paused_ && !seek_) hold_paused(frame);
@@ -367,10 +370,9 @@ void Session::on_host_key(HostKey key, const pc::Frame& frame) {
     case HostKey::VolumeDown:
     case HostKey::VolumeUp:
     case HostKey::Mute: {
-        Volume& volume = speaker_->volume();
-        if (key == HostKey::VolumeDown) volume.quieter();
-        if (key == HostKey::VolumeUp) volume.louder();
-        if (key == HostKey::Mute) volume.toggle_mute();
+        if (key == HostKey::VolumeDown) volume_.quieter();
+        if (key == HostKey::VolumeUp) volume_.louder();
+        if (key == HostKey::Mute) volume_.toggle_mute();
         volume_shown_until_ = Clock::now() + kVolumeShownFor;
         break;
     }
@@ -389,7 +391,7 @@ void Session::on_host_key(HostKey key, const pc::Frame& frame) {
 void Session::hold_paused(const pc::Frame& frame) {
     // Virtual time stands still while the machine waits in this hand-over: the picture stays,
     // and the sound fades out and the device plays silence.
-    speaker_->stop();
+    if (speaker_) speaker_->stop();
     present(frame);
     Clock::time_point shown = Clock::now();
     while (paused_ && !step_ && !seek_ && !machine_.stop_requested() && stop_signal() == 0) {
@@ -446,7 +448,7 @@ void Session::present(const pc::Frame& frame) {
     } else if (paused_) {
         draw_badge(screen_, "PAUSED  frame " + std::to_string(frame.number));
     }
-    if (volume_shown) draw_volume(screen_, speaker_->volume().percent(), speaker_->volume().muted());
+    if (volume_shown) draw_volume(screen_, volume_.percent(), volume_.muted());
     if (help_) draw_host_keys(screen_);
     window_->show(screen_.pixels.data(), screen_.width, screen_.height, panel);
     if (!first_shown_ && frame.pixels != nullptr) first_shown_ = Clock::now();

@@ -98,6 +98,9 @@ private:
     std::unique_ptr<WavWriter> wav_;
     std::unique_ptr<Recorder> recorder_;
     std::unique_ptr<Window> window_;
+    // The listener's volume, kept for the window's whole run; the speaker only where the machine
+    // has a card to be heard.
+    Volume volume_;
     std::unique_ptr<AudioOutput> speaker_;
     std::vector<int16_t> audio_;
     size_t next_key_ = 0;

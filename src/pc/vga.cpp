@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console_font.h"
+#include "line_copy.h"
 #include "vga_modes.h"
 #include "vga_registers.h"
 
@@ -291,6 +292,7 @@ void Vga::vertical_retrace(Nanos now) {
             for (int line = 0; line < timing_.display_lines; ++line) render_line(line);
         }
         frame.pixels = finished_picture(frame.width, frame.height);
+        finish_lines_out();
     }
     rendering_ = false;
     ++frame_number_;
@@ -512,6 +514,7 @@ void Vga::start_scan() {
         if (native_.size() != size) native_.assign(size, 0);
         scan_ = native_.data();
     }
+    line_.resize(static_cast<size_t>(native_width_));
     row_address_ = top_start_;
     row_scan_ = crtc_[kCrtcPresetRowScan] & kPresetRowScanMask;
     second_scan_ = false;
@@ -563,7 +566,7 @@ uint32_t Vga::attribute_colour(uint8_t pixel) const {
 
 void Vga::render_line(int line) {
     if (line >= native_height_) return;
-    uint32_t* out = scan_ + static_cast<size_t>(line) * native_width_;
+    uint32_t* out = line_.data();
     const bool unpanned = below_split_ && (attr_[kAttrModeControl] & kAttrModePanBelowSplitOff);
     // A graphics line shows the same as the line above it when it fetches the same row with
     // nothing changed in between (the maximum scan line repeats each row): copy it.
@@ -575,7 +578,7 @@ void Vga::render_line(int line) {
     last_row_address_ = row_address_;
     last_unpanned_ = unpanned;
     if (same_as_above) {
-        std::copy(out - native_width_, out, out);
+        // line_ holds it still.
     } else if ((seq_[kSeqClockingMode] & kClockingScreenOff) || !(attr_index_ & kAttrIndexPaletteSource)) {
         // The clocking mode's screen off, or a clear palette address source, which hands the
         // palette to the CPU, blanks the picture.
@@ -589,6 +592,14 @@ void Vga::render_line(int line) {
         } else {
             render_16_colour_line(out, unpanned);
         }
+    }
+    uint32_t* row = scan_ + static_cast<size_t>(line) * native_width_;
+    if (scan_ == target_) {
+        copy_line_out(row, out, line_.size());
+    } else {
+        // The VGA's own picture is read next by this process (a trace's CRC, a screenshot):
+        // it stays in the cache.
+        std::copy(line_.begin(), line_.end(), row);
     }
     advance_row_counters(line);
 }
@@ -615,6 +626,15 @@ void Vga::advance_row_counters(int line) {
     }
 }
 
+void Vga::fetch(uint32_t* out, unsigned address) const {
+    // Each pixel's two dots in one store.
+    const uint64_t* dots = dac_dot_pairs_.data();
+    for (int k = 0; k < 4; ++k) {
+        const uint64_t pair = dots[planes_[k][address]];
+        std::memcpy(out + 2 * k, &pair, sizeof pair);
+    }
+}
+
 void Vga::render_256_colour_line(uint32_t* out, bool unpanned) {
     // Each character clock fetches one byte from each plane: four pixels, two dots each. The
     // pixel panning counts half pixels here; the preset row scan's byte panning whole fetches.
@@ -622,10 +642,6 @@ void Vga::render_256_colour_line(uint32_t* out, bool unpanned) {
     const int byte_panning = (crtc_[kCrtcPresetRowScan] >> kBytePanningShift) & 3;
     uint16_t character = static_cast<uint16_t>(row_address_ + (unpanned ? 0 : byte_panning));
     const uint8_t mask = dac_pixel_mask_;
-    const uint8_t* plane0 = planes_[0].data();
-    const uint8_t* plane1 = planes_[1].data();
-    const uint8_t* plane2 = planes_[2].data();
-    const uint8_t* plane3 = planes_[3].data();
     int x = 0;
     // The pixels of planes `first` to 3 at `address`, as far as the line goes.
     const auto fetch_part = [&](uint16_t address, int first) {
@@ -636,20 +652,20 @@ void Vga::render_256_colour_line(uint32_t* out, bool unpanned) {
         }
     };
     if (skip != 0) fetch_part(memory_address(character++), skip);
-    // The whole fetches, the picture's whole cost: each pixel's two dots in one store.
-    const uint64_t* dots = dac_dot_pairs_.data();
-    const auto fetch = [&](uint16_t address) {
-        const uint64_t pairs[4] = {dots[plane0[address]], dots[plane1[address]], dots[plane2[address]],
-                                   dots[plane3[address]]};
-        std::memcpy(out + x, pairs, sizeof pairs);
-        x += 8;
-    };
+    // The whole fetches, the picture's whole cost.
     const int whole = (native_width_ - x) / 8;
     if (!(crtc_[kCrtcUnderlineLocation] & kUnderlineDoubleword) && (crtc_[kCrtcModeControl] & kModeControlByteMode)) {
-        // Byte addressing, as in mode X and mode 13h.
-        for (int i = 0; i < whole; ++i) fetch(character++);
+        // Byte addressing, as in mode X and mode 13h: consecutive addresses, in two runs where
+        // the line wraps past the end of the planes.
+        for (int left = whole; left > 0;) {
+            const int run = std::min(left, 0x10000 - character);
+            for (int i = 0; i < run; ++i) fetch(out + x + 8 * i, character + i);
+            x += 8 * run;
+            character = static_cast<uint16_t>(character + run);
+            left -= run;
+        }
     } else {
-        for (int i = 0; i < whole; ++i) fetch(memory_address(character++));
+        for (int i = 0; i < whole; ++i, x += 8) fetch(out + x, memory_address(character++));
     }
     if (x < native_width_) fetch_part(memory_address(character), 0);
 }

@@ -112,8 +112,13 @@ private:
 
     // Scanout.
     void start_scan();
+    // Scans `line` into line_ (or finds that it shows the line above, which line_ still holds)
+    // and copies it out to the picture.
     void render_line(int line);
     void render_256_colour_line(uint32_t* out, bool unpanned);
+    // One whole fetch of a 256-colour line: the four pixels at `address` (below 65536), two
+    // dots each, into out[0..7].
+    void fetch(uint32_t* out, unsigned address) const;
     void render_16_colour_line(uint32_t* out, bool unpanned);
     void render_text_line(uint32_t* out, bool unpanned);
     void advance_row_counters(int line);
@@ -200,6 +205,9 @@ private:
     int native_width_ = 0;
     int native_height_ = 0;
     uint32_t* scan_ = nullptr;  // where this frame's lines go: native_ or the host's memory
+    // The line being scanned, in memory of the VGA's own that stays in the cache: a line that
+    // repeats the one above is copied out again from here, without reading the picture back.
+    std::vector<uint32_t> line_;
     std::vector<uint32_t> native_;
     uint32_t* target_ = nullptr;  // the host's memory for pictures of its size (scan_into)
     int target_width_ = 0;

@@ -418,6 +418,55 @@ INSTANTIATE_TEST_SUITE_P(Rows, RasterRowTest,
                                            RowCase{"DoubleScanOfTwoLines", 0x81, 4}),
                          [](const auto& info) { return info.param.name; });
 
+// Every maximum scan line from 0 to 7, each with the split in the middle of a row (the rows
+// below it restart on a row's first line), the start somewhere a row crosses the end of the
+// planes, and the picture scanned into the host's memory or the VGA's own.
+struct RowSplitCase {
+    const char* name;
+    uint8_t maximum_scan_line;
+    uint16_t line_compare;
+    uint16_t start;
+    uint8_t pan;  // attribute 0x13: half pixels
+    bool unpanned_below;
+    bool into_host;
+};
+
+class RasterRowSplitTest : public RasterTest, public ::testing::WithParamInterface<RowSplitCase> {};
+
+TEST_P(RasterRowSplitTest, EachRowShowsOnItsLinesUpToTheSplitAndFromOffset0BelowIt) {
+    const RowSplitCase& c = GetParam();
+    set_mode_x();
+    fill_distinct_dac_and_pattern();
+    set_start(c.start);
+    outpw(0x3D4, static_cast<uint16_t>(c.maximum_scan_line << 8 | 0x09));
+    set_line_compare(c.line_compare, c.unpanned_below);
+    std::vector<uint32_t> window(640 * 480, 0xDEAD);
+    if (c.into_host) vga().scan_into(window.data(), 640, 480);
+    wait_retrace();
+    set_pan(c.pan);
+    run_to_frame(frames.back().number + 1);
+    ASSERT_EQ(frames.back().pixels == window.data(), c.into_host);
+    EXPECT_EQ(frames.back().max_scan, c.maximum_scan_line);
+    expect_picture([&](int x, int y) {
+        return expected_mode_x(x, y, c.start, c.pan / 2, c.maximum_scan_line, c.line_compare, c.unpanned_below);
+    });
+    vga().scan_into(nullptr, 0, 0);
+}
+
+// A row of 84 bytes shows 80 fetches (81 when panned): a start 40 bytes before the end of the
+// planes wraps in the middle of the first row's line, one of 3 x 84 + 40 in the fourth row's.
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RasterRowSplitTest,
+    ::testing::Values(RowSplitCase{"OneLineARow", 0, 241, 0x10000 - 40, 2, true, true},
+                      RowSplitCase{"TwoLinesARow", 1, 240, kPlayPage, 6, true, true},
+                      RowSplitCase{"ThreeLinesARow", 2, 100, 0x10000 - 3 * 84 - 40, 4, true, false},
+                      RowSplitCase{"FourLinesARow", 3, 201, kPlayPage + 3, 6, false, true},
+                      RowSplitCase{"FiveLinesARow", 4, 300, 0x10000 - 3 * 84 - 40, 0, true, true},
+                      RowSplitCase{"SixLinesARow", 5, 78, 0x10000 - 40, 2, false, false},
+                      RowSplitCase{"SevenLinesARow", 6, 350, 0, 0, true, true},
+                      RowSplitCase{"EightLinesARow", 7, 123, 0x10000 - 3 * 84 - 40, 6, true, false}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(RasterTest, ADacChangeInTheMiddleOfTheFrameShowsFromThatLine) {
     set_mode_x();
     for (int k = 0; k < 4; ++k) std::fill(vga().plane(k), vga().plane(k) + 65536, uint8_t{0x10});

@@ -1,4 +1,8 @@
-#include "host/host.h"
-#include "driver/driver.h"
+#include <cstdlib>
 
-int main(int argc, char** argv) { return host::main(argc, argv, demo_main); }
+#include "driver/driver.h"
+#include "host/host.h"
+
+// exit, not return: in a browser the program's first wait for the wall clock has returned from
+// main to the page long before the program ends, so a status returned would reach no one.
+int main(int argc, char** argv) { std::exit(host::main(argc, argv, demo_main)); }

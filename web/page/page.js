@@ -1,0 +1,250 @@
+// The page around the program: it fetches and compiles the program and its data set while the
+// start overlay is up, starts an instance of it at a click or a key (a browser lets a page make
+// sound only after a gesture), hands it the command line the address gives, and shows the
+// closing screen when it ends. Each play is a fresh instance of the compiled program, as each run
+// of the native program is a fresh process.
+//
+// window.zobravine is the page's interface for scripts (the browser tests and the benchmark
+// drive it over the DevTools protocol): play(extraArguments) starts the program with more
+// options, hold() keeps it waiting at its next frame hand-over and release() lets it go on, and
+// state() says where the page is.
+"use strict";
+
+(() => {
+  const element = (id) => document.getElementById(id);
+  const canvas = element("canvas");
+  const startOverlay = element("start");
+  const endOverlay = element("end");
+  const playButton = element("play");
+  const progress = element("progress");
+  const endText = element("end-text");
+  const endDetail = element("end-detail");
+  const againButton = element("again");
+  const fullscreenButton = element("fullscreen");
+
+  // The options the address gives: ?start=FRAME and ?scene=N, handed to the program as its
+  // command line would take them (`--start FRAME`, and the scene after `--`, so that no value is
+  // ever read as an option); the program checks them as it checks its command line, and a value
+  // it refuses ends it with its one line on the closing screen.
+  function addressArguments(search) {
+    const query = new URLSearchParams(search);
+    const options = [];
+    if (query.has("start")) options.push("--start", query.get("start"));
+    const scene = query.has("scene") ? ["--", query.get("scene")] : [];
+    return { options, scene };
+  }
+
+  // The program and its data, fetched once and kept for every play.
+  let program = null;
+  const loading = (async () => {
+    const wasm = WebAssembly.compileStreaming(fetch("zobravine.wasm")).catch(async () => {
+      // A server that sends the wasm with another type: compiled from its bytes instead.
+      const response = await fetch("zobravine.wasm");
+      if (!response.ok) throw new Error(`zobravine.wasm: ${response.status} ${response.statusText}`);
+      return WebAssembly.compile(await response.arrayBuffer());
+    });
+    const data = fetch("zobravine.data").then((response) => {
+      if (!response.ok) throw new Error(`zobravine.data: ${response.status} ${response.statusText}`);
+      return response.arrayBuffer();
+    });
+    program = { module: await wasm, data: await data };
+  })();
+
+  loading.then(
+    () => {
+      playButton.disabled = false;
+      playButton.textContent = "Play";
+      playButton.focus();
+    },
+    (error) => {
+      playButton.textContent = "Cannot load";
+      progress.textContent = `The demo could not be loaded: ${error.message}`;
+      progress.classList.add("error");
+    },
+  );
+
+  // ---- One run of the program
+
+  let run = null;  // the instance playing, with what the page keeps of it
+
+  class Run {
+    constructor(argumentsList) {
+      this.argumentsList = argumentsList;
+      this.startedAt = performance.now();
+      this.lastError = "";
+      this.held = null;  // while held: the resolver that lets the program go on
+      this.holding = false;
+      this.waits = 0;
+      this.ended = false;
+      this.status = null;
+    }
+
+    // The program's wait at a frame hand-over, for `milliseconds` of wall time.
+    wait(milliseconds) {
+      this.waits += 1;
+      return new Promise((resolve) => {
+        const goOn = () => {
+          if (this.holding) {
+            this.held = resolve;
+          } else {
+            resolve();
+          }
+        };
+        setTimeout(goOn, Math.max(0, milliseconds));
+      });
+    }
+
+    hold() {
+      this.holding = true;
+    }
+
+    release() {
+      this.holding = false;
+      if (this.held) {
+        const resolve = this.held;
+        this.held = null;
+        resolve();
+      }
+    }
+  }
+
+  function play(extraArguments = []) {
+    if (!program || (run && !run.ended)) return false;
+    const address = addressArguments(window.location.search);
+    const argumentsList = [...address.options, ...extraArguments.map(String), ...address.scene];
+    const thisRun = new Run(argumentsList);
+    run = thisRun;
+    startOverlay.hidden = true;
+    endOverlay.hidden = true;
+    canvas.focus();
+    watchMouse();
+    createZobravine({
+      canvas,
+      page: thisRun,
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(program.module, imports).then((instance) => receive(instance, program.module));
+        return {};
+      },
+      getPreloadedPackage: () => program.data,
+      print: (text) => console.log(text),
+      printErr: (text) => {
+        console.error(text);
+        if (text.startsWith("zobravine:")) thisRun.lastError = text;
+      },
+      onExit: (status) => finish(thisRun, status),
+      onAbort: (what) => finish(thisRun, null, String(what)),
+    }).then((instance) => {
+      thisRun.instance = instance;
+      instance.callMain(argumentsList);
+    }, (error) => finish(thisRun, null, String(error)));
+    return true;
+  }
+
+  function finish(thisRun, status, failure) {
+    if (thisRun.ended) return;
+    thisRun.ended = true;
+    thisRun.status = status;
+    thisRun.release();
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    if (status === 0 || (status === null && !failure)) {
+      endText.textContent = "The demo has ended.";
+      endDetail.hidden = true;
+    } else {
+      endText.textContent = "The demo stopped.";
+      endDetail.textContent = thisRun.lastError || failure || `It ended with status ${status}.`;
+      endDetail.hidden = false;
+    }
+    stopWatchingMouse();
+    endOverlay.hidden = false;
+    againButton.focus();
+  }
+
+  // The program ends by unwinding its stack with a throw (emscripten's ExitStatus), which is no
+  // error of the page's.
+  window.addEventListener("error", (event) => {
+    if (event.error && event.error.name === "ExitStatus") event.preventDefault();
+  });
+
+  // ---- Starting
+
+  function startFromOverlay(event) {
+    if (startOverlay.hidden || !program) return;
+    event.preventDefault();
+    play();
+  }
+
+  playButton.addEventListener("click", startFromOverlay);
+  startOverlay.addEventListener("click", startFromOverlay);
+  againButton.addEventListener("click", (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    play();
+  });
+  window.addEventListener("keydown", (event) => {
+    if (!startOverlay.hidden && !event.ctrlKey && !event.metaKey && !event.altKey && event.key !== "Tab") {
+      startFromOverlay(event);
+    }
+  });
+
+  // Keys that belong to the browser while the demo plays: reload, full screen, tab, and every
+  // shortcut with Ctrl or the Meta key go by the program (its window layer would keep them).
+  window.addEventListener("keydown", (event) => {
+    if (!run || run.ended) return;
+    if (event.ctrlKey || event.metaKey || ["F5", "F11", "Tab"].includes(event.key)) {
+      event.stopImmediatePropagation();
+    }
+  }, true);
+
+  // ---- Full screen
+
+  fullscreenButton.addEventListener("click", () => {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+    canvas.focus();
+  });
+  document.addEventListener("fullscreenchange", () => {
+    const full = Boolean(document.fullscreenElement);
+    fullscreenButton.title = full ? "Leave full screen" : "Full screen";
+    fullscreenButton.setAttribute("aria-label", fullscreenButton.title);
+  });
+
+  // While the demo plays, the pointer and the button hide when the mouse rests.
+  let idleTimer = 0;
+  function awake() {
+    document.body.classList.remove("idle");
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => document.body.classList.add("idle"), 2000);
+  }
+  function watchMouse() {
+    window.addEventListener("mousemove", awake);
+    awake();
+  }
+  function stopWatchingMouse() {
+    window.removeEventListener("mousemove", awake);
+    clearTimeout(idleTimer);
+    document.body.classList.remove("idle");
+  }
+
+  // ---- For scripts
+
+  window.zobravine = {
+    play,
+    hold: () => run && run.hold(),
+    release: () => run && run.release(),
+    state: () => ({
+      loaded: Boolean(program),
+      playing: Boolean(run && !run.ended),
+      held: Boolean(run && run.held),
+      ended: Boolean(run && run.ended),
+      status: run ? run.status : null,
+      waits: run ? run.waits : 0,
+      startOverlay: !startOverlay.hidden,
+      endOverlay: !endOverlay.hidden,
+      audio: run && run.instance && run.instance.SDL2 && run.instance.SDL2.audioContext
+        ? run.instance.SDL2.audioContext.state : null,
+    }),
+  };
+})();

@@ -5,9 +5,10 @@
 // of the native program is a fresh process.
 //
 // window.zobravine is the page's interface for scripts (the browser tests and the benchmark
-// drive it over the DevTools protocol): play(extraArguments) starts the program with more
-// options, hold() keeps it waiting at its next frame hand-over and release() lets it go on, and
-// state() says where the page is.
+// drive it over the DevTools protocol): `options`, more options for every play (the overlay's,
+// Play again's); play(extraArguments) starts the program at once with those and more; hold()
+// keeps it waiting at its next frame hand-over and release() lets it go on; state() says where
+// the page is, and frameTimes() how long the program worked on each frame it paced.
 "use strict";
 
 (() => {
@@ -71,27 +72,44 @@
     constructor(argumentsList) {
       this.argumentsList = argumentsList;
       this.startedAt = performance.now();
+      this.firstFrameAt = null;
       this.lastError = "";
       this.held = null;  // while held: the resolver that lets the program go on
       this.holding = false;
-      this.waits = 0;
       this.ended = false;
       this.status = null;
+      // The program's time on each frame it paced, from the end of one wait to the next.
+      this.frameTimes = [];
+      this.wokeAt = null;
+      this.largestAudioQueue = 0;
     }
 
-    // The program's wait at a frame hand-over, for `milliseconds` of wall time.
+    // The program's wait at a frame hand-over, for `milliseconds` of wall time: its picture is
+    // on the canvas.
     wait(milliseconds) {
-      this.waits += 1;
+      const now = performance.now();
+      if (this.firstFrameAt === null) this.firstFrameAt = now;
+      if (this.wokeAt !== null) this.frameTimes.push(now - this.wokeAt);
+      this.noteAudioQueue();
       return new Promise((resolve) => {
         const goOn = () => {
           if (this.holding) {
             this.held = resolve;
-          } else {
-            resolve();
+            return;
           }
+          this.wokeAt = performance.now();
+          resolve();
         };
         setTimeout(goOn, Math.max(0, milliseconds));
       });
+    }
+
+    // The sound waiting in the device's queue, in bytes: SDL's queue of the one device the
+    // program opens (SDL numbers it 2).
+    noteAudioQueue() {
+      const queued = this.instance && this.instance._SDL_GetQueuedAudioSize ? this.instance._SDL_GetQueuedAudioSize(2) : 0;
+      this.audioQueue = queued;
+      this.largestAudioQueue = Math.max(this.largestAudioQueue, queued);
     }
 
     hold() {
@@ -103,15 +121,19 @@
       if (this.held) {
         const resolve = this.held;
         this.held = null;
+        this.wokeAt = performance.now();
         resolve();
       }
     }
   }
 
+  const scripting = { options: [] };
+
   function play(extraArguments = []) {
     if (!program || (run && !run.ended)) return false;
     const address = addressArguments(window.location.search);
-    const argumentsList = [...address.options, ...extraArguments.map(String), ...address.scene];
+    const argumentsList = [...address.options, ...scripting.options.map(String), ...extraArguments.map(String),
+      ...address.scene];
     const thisRun = new Run(argumentsList);
     run = thisRun;
     startOverlay.hidden = true;
@@ -230,7 +252,7 @@
 
   // ---- For scripts
 
-  window.zobravine = {
+  window.zobravine = Object.assign(scripting, {
     play,
     hold: () => run && run.hold(),
     release: () => run && run.release(),
@@ -240,11 +262,18 @@
       held: Boolean(run && run.held),
       ended: Boolean(run && run.ended),
       status: run ? run.status : null,
-      waits: run ? run.waits : 0,
+      argumentsList: run ? run.argumentsList : null,
+      framesPaced: run ? run.frameTimes.length + (run.firstFrameAt === null ? 0 : 1) : 0,
+      firstFrameMs: run && run.firstFrameAt !== null ? run.firstFrameAt - run.startedAt : null,
       startOverlay: !startOverlay.hidden,
       endOverlay: !endOverlay.hidden,
       audio: run && run.instance && run.instance.SDL2 && run.instance.SDL2.audioContext
         ? run.instance.SDL2.audioContext.state : null,
+      audioQueue: run ? run.audioQueue : null,
+      largestAudioQueue: run ? run.largestAudioQueue : null,
+      audioRate: run && run.instance && run.instance.SDL2 && run.instance.SDL2.audioContext
+        ? run.instance.SDL2.audioContext.sampleRate : null,
     }),
-  };
+    frameTimes: () => (run ? run.frameTimes : []),
+  });
 })();

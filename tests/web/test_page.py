@@ -1,0 +1,271 @@
+#!/usr/bin/env -S /usr/bin/python3
+"""The browser build as a visitor gets it: build-web/site served from 127.0.0.1 by web/serve.py
+and played in headless Chromium, driven over the DevTools protocol. The native program is the
+reference: for the same options the page's trace (written to the console through /dev/stdout)
+must equal the native --trace line for line, and the canvas as the compositor shows it must have
+the picture checksum the native trace gives that frame.
+
+    tests/web/test_page.py [--native build/zobravine] [--site build-web/site]
+
+scripts/test runs it after scripts/web; it ends with one line, "web: N passed, N failed"."""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "web"))
+
+import browser  # noqa: E402
+import png  # noqa: E402
+import serve  # noqa: E402
+
+NATIVE = os.path.join(ROOT, "build", "zobravine")
+SITE = os.path.join(ROOT, "build-web", "site")
+# The README's keys: the two READ ME pages of the intro turned.
+README_KEYS = "400:space,800:space"
+
+
+def native_trace(*options):
+    """The native program's trace, headless, for these options: a list of lines."""
+    with tempfile.TemporaryDirectory(prefix="zobravine-web-test-") as folder:
+        path = os.path.join(folder, "trace.jsonl")
+        subprocess.run([NATIVE, "--headless", "--trace", path, *options], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
+        with open(path) as file:
+            return file.read().splitlines()
+
+
+def records(lines):
+    return [json.loads(line) for line in lines]
+
+
+def first_frame_of(trace_records, scene_state):
+    """The frame at which a scene's runner begins: its state, its timer at 0. (The intro's close
+    steps pass through the low states with its own timer.)"""
+    for record in trace_records:
+        if record["watch"]["scene_state"] == scene_state and record["watch"]["scene_timer"] == 0:
+            return record["frame"]
+    raise AssertionError("the native trace never reaches scene_state %d" % scene_state)
+
+
+class Session:
+    """The server and the browser, one of each for the whole run."""
+
+    server = None
+    browser = None
+    address = None
+
+
+def setUpModule():
+    Session.server = serve.start(SITE, quiet=True)
+    Session.address = "http://127.0.0.1:%d/" % Session.server.server_address[1]
+    Session.browser = browser.Browser()
+
+
+def tearDownModule():
+    if Session.browser:
+        Session.browser.close()
+    if Session.server:
+        Session.server.shutdown()
+        Session.server.server_close()
+
+
+class PageTest(unittest.TestCase):
+    def open_page(self, query="", options=()):
+        """A fresh tab on the page, the program loaded; `options` go with every play."""
+        page = Session.browser.new_page()
+        self.addCleanup(page.close)
+        page.open(Session.address + query)
+        page.wait_for("window.zobravine && zobravine.state().loaded", timeout=60)
+        page.evaluate("zobravine.options = %s" % json.dumps(list(options)))
+        return page
+
+    def trace(self, page):
+        page.pump()
+        return [text for kind, text in page.console if kind == "log" and text.startswith('{"frame":')]
+
+    def last_record(self, page):
+        lines = self.trace(page)
+        return json.loads(lines[-1]) if lines else None
+
+    def wait_for_record(self, page, predicate, timeout=120):
+        """Waits until a trace line satisfies `predicate`; returns its record."""
+        deadline = time.monotonic() + timeout
+        seen = 0
+        while True:
+            lines = self.trace(page)
+            for line in lines[seen:]:
+                record = json.loads(line)
+                if predicate(record):
+                    return record
+            seen = len(lines)
+            if page.evaluate("zobravine.state().ended"):
+                self.fail("the program ended before the frame looked for came")
+            if time.monotonic() > deadline:
+                self.fail("no such frame in %d s (last: %s)" % (timeout, lines[-1][:120] if lines else "none"))
+            page.pump(0.05)
+
+    def capture_held(self, page):
+        """Holds the program at its next frame hand-over, captures the canvas and lets it go on:
+        (the frame on the canvas, its record as the page's trace gave it, the capture's size and
+        checksum)."""
+        page.evaluate("zobravine.hold()")
+        page.wait_for("zobravine.state().held", timeout=30, interval=0.01)
+        # The trace line of the frame on the canvas came before the wait that holds it.
+        record = self.last_record(page)
+        width, height, crc = png.picture_crc(page.screenshot())
+        page.evaluate("zobravine.release()")
+        return record, (width, height), crc
+
+    def page_errors(self, page):
+        page.pump()
+        # The program's exit unwinds by a throw of ExitStatus: that is how it ends, no error.
+        return [error for error in page.exceptions if error and "ExitStatus" not in error]
+
+    # ---- The tests
+
+    def test_the_page_plays_the_native_frames_and_sound(self):
+        options = ["--keys", README_KEYS, "--frames", "3000"]
+        native = native_trace(*options)
+        by_frame = {record["frame"]: record for record in records(native)}
+        scene_8086 = first_frame_of(by_frame.values(), 2)
+        page = self.open_page(options=options + ["--trace", "/dev/stdout"])
+        self.assertTrue(page.evaluate("zobravine.play()", gesture=True))
+
+        # The split window sliding open over the 8086 scene (60 frames from its start), then the
+        # scene with the window gone.
+        captures = []
+        self.wait_for_record(page, lambda r: r["frame"] >= scene_8086 + 15)
+        captures.append(self.capture_held(page))
+        self.wait_for_record(page, lambda r: r["frame"] >= scene_8086 + 400)
+        captures.append(self.capture_held(page))
+        audio = page.evaluate("zobravine.state()")
+        page.wait_for("zobravine.state().ended", timeout=180, interval=0.5)
+        state = page.evaluate("zobravine.state()")
+
+        web = self.trace(page)
+        self.assertEqual(len(web), len(native))
+        for number, (line, expected) in enumerate(zip(web, native)):
+            self.assertEqual(line, expected, "trace line %d" % number)
+        split, scene = captures
+        self.assertTrue(0 < split[0]["line_compare"] < 479, split[0])
+        self.assertEqual(scene[0]["line_compare"], 480, scene[0])
+        for record, size, crc in captures:
+            self.assertEqual(size, (640, 480))
+            self.assertEqual(crc, by_frame[record["frame"]]["picture"], "the canvas at frame %d" % record["frame"])
+
+        self.assertEqual(audio["audio"], "running")
+        # Sound was queued, and never more than the window's ceiling of the queue (150 ms, a
+        # frame's samples and the 40 ms led in after it ran dry) allows: 4 bytes a sample.
+        bytes_per_second = audio["audioRate"] * 4
+        self.assertGreater(state["largestAudioQueue"], 0)
+        self.assertLess(state["largestAudioQueue"], bytes_per_second * 0.25)
+        self.assertEqual(state["status"], 0)
+        self.assertEqual(self.page_errors(page), [])
+
+    def test_the_address_gives_the_scene_and_the_start_frame(self):
+        options = ["--keys", README_KEYS, "--frames", "2050"]
+        native = native_trace(*options, "--start", "1650", "9")
+        by_frame = {record["frame"]: record for record in records(native)}
+        page = self.open_page("?scene=9&start=1650", options=options + ["--trace", "/dev/stdout"])
+        self.assertTrue(page.evaluate("zobravine.play()", gesture=True))
+        rotozoom = first_frame_of(by_frame.values(), 20)
+        self.wait_for_record(page, lambda r: r["frame"] >= rotozoom + 150)
+        record, size, crc = self.capture_held(page)
+        page.wait_for("zobravine.state().ended", timeout=120, interval=0.5)
+
+        self.assertEqual(self.trace(page), native)
+        self.assertEqual(json.loads(native[0])["frame"], 1650)
+        self.assertEqual(record["watch"]["scene_state"], 20)  # the rotozoom's runner
+        self.assertEqual(size, (640, 480))
+        self.assertEqual(crc, by_frame[record["frame"]]["picture"], "the canvas at frame %d" % record["frame"])
+        self.assertEqual(self.page_errors(page), [])
+
+    def test_a_visitor_starts_turns_the_pages_ends_and_plays_again(self):
+        native = records(native_trace("--keys", README_KEYS, "--frames", "1000"))
+        first_page = native[399]["picture"]  # the intro waits on each page for a key
+        second_page = native[799]["picture"]
+        self.assertNotEqual(first_page, second_page)
+
+        page = self.open_page(options=["--trace", "/dev/stdout"])
+        self.assertTrue(page.evaluate("zobravine.state().startOverlay"))
+        box = page.evaluate("(() => { const r = document.getElementById('play').getBoundingClientRect();"
+                            " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        page.click(*box)
+        page.wait_for("zobravine.state().playing", timeout=10)
+        self.assertFalse(page.evaluate("zobravine.state().startOverlay"))
+
+        self.wait_for_record(page, lambda r: r["picture"] == first_page, timeout=60)
+        page.key("space")
+        self.wait_for_record(page, lambda r: r["picture"] == second_page, timeout=10)
+        page.key("space")
+        # The 8086 scene's runner, its timer counting from 0 (the intro's close passes state 2
+        # with the intro's own count, above 120).
+        self.wait_for_record(page, lambda r: r["watch"]["scene_state"] == 2 and 10 <= r["watch"]["scene_timer"] < 100,
+                             timeout=60)
+        self.assertEqual(page.evaluate("zobravine.state().audio"), "running")
+        page.key("esc")
+        page.wait_for("zobravine.state().ended", timeout=10)
+
+        state = page.evaluate("zobravine.state()")
+        self.assertEqual(state["status"], 0)
+        self.assertTrue(state["endOverlay"])
+        self.assertEqual(page.evaluate("document.getElementById('end-text').textContent"), "The demo has ended.")
+        box = page.evaluate("(() => { const r = document.getElementById('again').getBoundingClientRect();"
+                            " return r.width > 0 ? [r.x + r.width / 2, r.y + r.height / 2] : null; })()")
+        self.assertIsNotNone(box, "the closing screen has its Play again button")
+        played = len(self.trace(page))
+        page.click(*box)
+        page.wait_for("zobravine.state().playing", timeout=10)
+        # A new run from power-on: frame 0 again.
+        record = self.wait_for_record(page, lambda r: r["frame"] == 0, timeout=10)
+        self.assertEqual(record, native[0])
+        self.assertGreater(len(self.trace(page)), played)
+        self.assertEqual(self.page_errors(page), [])
+
+    def test_an_address_the_command_line_refuses_ends_with_its_line(self):
+        page = self.open_page("?start=soon")
+        page.evaluate("zobravine.play()", gesture=True)
+        page.wait_for("zobravine.state().ended", timeout=20)
+        self.assertEqual(page.evaluate("zobravine.state().status"), 2)
+        self.assertEqual(page.evaluate("document.getElementById('end-detail').textContent"),
+                         "zobravine: --start needs a whole number, got 'soon'")
+
+    def test_a_scene_in_the_address_is_never_read_as_an_option(self):
+        page = self.open_page("?scene=" + "--frames=1")
+        page.evaluate("zobravine.play()", gesture=True)
+        # Handed to the demo as its scene, which it reads as a number: not one, so scene 0.
+        deadline = time.monotonic() + 20
+        while not any("Selected scene 0." in text for _, text in page.console):
+            self.assertLess(time.monotonic(), deadline, page.console)
+            page.pump(0.1)
+        self.assertTrue(page.evaluate("zobravine.state().playing"))
+
+
+def main():
+    global NATIVE, SITE
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--native", default=NATIVE)
+    parser.add_argument("--site", default=SITE)
+    parser.add_argument("tests", nargs="*", help="test names (default: all)")
+    options = parser.parse_args()
+    NATIVE, SITE = options.native, options.site
+    loader = unittest.TestLoader()
+    suite = (loader.loadTestsFromNames(["__main__.PageTest." + name for name in options.tests])
+             if options.tests else loader.loadTestsFromTestCase(PageTest))
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    failed = len(result.failures) + len(result.errors)
+    print("web: %d passed, %d failed" % (result.testsRun - failed, failed))
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()

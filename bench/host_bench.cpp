@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/host.h"
+#include "host/command_line/run.h"
 #include "host_support.h"
 #include "test_program.h"
 

@@ -1,18 +1,11 @@
 // Any bytes as a sprite sheet, cut at each of the three frame sizes: a sheet the loader cannot
 // use ends the run through data_file_error (status 1); one it takes is compiled, every frame's
 // code is run once on the CPU as a draw, and the slot is freed again.
-#include <vector>
 
 #include "loader_fuzz.h"
 #include "sprites/sprites.h"
 
 namespace {
-
-// The CPU engine's translation cache keeps allocations from one input to the next, so
-// libFuzzer's leak check would run after nearly every input and make the target a hundred times
-// slower: it is off unless the command line turns it back on (a later flag wins).
-std::vector<char*> arguments;
-char no_leak_check[] = "-detect_leaks=0";
 
 struct SizeAndSlot {
     uint8_t frame_size;
@@ -26,15 +19,6 @@ void release(FarPtr& block) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    arguments.assign(*argv, *argv + *argc);
-    arguments.insert(arguments.begin() + 1, no_leak_check);
-    arguments.push_back(nullptr);
-    *argc = int(arguments.size() - 1);
-    *argv = arguments.data();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static pc::Machine machine;

@@ -2,6 +2,7 @@
 
 #include <x86emu.h>
 
+#include <array>
 #include <cstdio>
 #include <new>
 #include <stdexcept>
@@ -36,6 +37,21 @@ std::string hex(unsigned value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*X", digits, value);
     return text;
+}
+
+// The general registers a call hands over, each with the engine's register it goes into.
+struct GeneralRegister {
+    uint16_t Registers::*field;
+    i386_general_register* engine;
+};
+std::array<GeneralRegister, 7> general_registers(x86emu_regs_t& x86) {
+    return {{{&Registers::ax, &x86.gen.A},
+             {&Registers::bx, &x86.gen.B},
+             {&Registers::cx, &x86.gen.C},
+             {&Registers::dx, &x86.gen.D},
+             {&Registers::si, &x86.spc.SI},
+             {&Registers::di, &x86.spc.DI},
+             {&Registers::bp, &x86.spc.BP}}};
 }
 
 // Bytes per access, by the low byte of the engine's access type (8, 16, 32 bits, and a byte read
@@ -170,13 +186,7 @@ void Cpu::run(FarPtr code, Registers& registers) {
     // The 32-bit registers are written whole, so nothing of an earlier run lies above bit 15.
     x86.R_EIP = code.offset;
     x86.R_ESP = sp;
-    x86.R_EAX = registers.ax;
-    x86.R_EBX = registers.bx;
-    x86.R_ECX = registers.cx;
-    x86.R_EDX = registers.dx;
-    x86.R_ESI = registers.si;
-    x86.R_EDI = registers.di;
-    x86.R_EBP = registers.bp;
+    for (const auto& [field, engine] : general_registers(x86)) engine->I32_reg.e_reg = registers.*field;
     x86.R_EFLG = registers.flags;
     // The engine counts instructions in its time-stamp counter; each call gets the whole limit.
     x86.R_TSC = 0;
@@ -200,13 +210,7 @@ void Cpu::run(FarPtr code, Registers& registers) {
         fail_call(" returned with the stack at " + address(x86.R_SS, x86.R_SP) + " instead of " +
                   address(Memory::kStackSegment, Memory::kStackTop));
     }
-    registers.ax = x86.R_AX;
-    registers.bx = x86.R_BX;
-    registers.cx = x86.R_CX;
-    registers.dx = x86.R_DX;
-    registers.si = x86.R_SI;
-    registers.di = x86.R_DI;
-    registers.bp = x86.R_BP;
+    for (const auto& [field, engine] : general_registers(x86)) registers.*field = engine->I16_reg.x_reg;
     registers.ds = x86.R_DS;
     registers.es = x86.R_ES;
     registers.flags = static_cast<uint16_t>(x86.R_FLG);

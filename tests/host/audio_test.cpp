@@ -1,5 +1,5 @@
 // The speaker's fades where the host stops and starts the sound: no jump, so no click.
-#include "host/audio.h"
+#include "host/desktop/audio.h"
 
 #include <gtest/gtest.h>
 

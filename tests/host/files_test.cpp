@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "host/png_writer.h"
-#include "host/wav_writer.h"
+#include "host/outputs/png_writer.h"
+#include "host/outputs/wav_writer.h"
 #include "host_support.h"
 
 namespace {

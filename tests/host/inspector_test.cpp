@@ -1,7 +1,7 @@
 // The inspector's panel, drawn from snapshots of the machine without a window: the plane views
 // show the bytes of video memory, the marks sit where the CRTC reads, the DAC grid outlines the
 // entries written this frame.
-#include "host/inspector.h"
+#include "host/study/inspector.h"
 
 #include <gtest/gtest.h>
 

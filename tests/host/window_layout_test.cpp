@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "host/inspector.h"
-#include "host/pacer.h"
-#include "host/window.h"
+#include "host/study/inspector.h"
+#include "host/desktop/pacer.h"
+#include "host/desktop/window.h"
 
 namespace {
 

@@ -33,7 +33,7 @@ struct Include {
 std::vector<Include> quoted_includes(const std::string& folder) {
     static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<Include> out;
-    for (const auto& entry : fs::directory_iterator(kSource / folder)) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path());
         std::smatch match;
@@ -41,7 +41,8 @@ std::vector<Include> quoted_includes(const std::string& folder) {
             if (!std::regex_search(line, match, include)) continue;
             const std::string header = match[1];
             // A bare name is a header beside the file.
-            out.push_back({entry.path(), header.find('/') == std::string::npos ? folder + "/" + header : header});
+            const fs::path beside = fs::relative(entry.path().parent_path(), kSource) / header;
+            out.push_back({entry.path(), header.find('/') == std::string::npos ? beside.generic_string() : header});
         }
     }
     return out;

@@ -58,6 +58,16 @@ struct Side {
     void release(FarPtr block) { machine.memory().far_free(block); }
 };
 
+// The first byte at which two machines' conventional memories differ, or -1. Byte by byte and
+// outside AddressSanitizer's view: its build poisons the free paragraphs of the heap, and this
+// looks at them too.
+__attribute__((no_sanitize("address"))) long first_difference(const uint8_t* a, const uint8_t* b) {
+    for (uint32_t i = 0; i < pc::Memory::kConventionalBytes; ++i) {
+        if (a[i] != b[i]) return i;
+    }
+    return -1;
+}
+
 struct Placement {
     const char* name;
     uint16_t x;    // pixel column of the frame's left edge
@@ -183,9 +193,8 @@ TEST_P(CpuDifferentialTest, BothEnginesLeaveTheSameMachine) {
             EXPECT_EQ(our_vga.latch(k), oracle_vga.latch(k)) << "latch " << k;
         }
         EXPECT_TRUE(our_vga.register_file() == oracle_vga.register_file());
-        EXPECT_EQ(std::memcmp(ours.machine.memory().conventional(), oracle_side.machine.memory().conventional(),
-                              pc::Memory::kConventionalBytes),
-                  0)
+        EXPECT_EQ(first_difference(ours.machine.memory().conventional(), oracle_side.machine.memory().conventional()),
+                  -1)
             << "conventional memory";
 
         ASSERT_EQ(ours.bus.size(), oracle_side.bus.size()) << "port accesses";

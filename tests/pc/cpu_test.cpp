@@ -218,6 +218,30 @@ TEST_F(CpuTest, CodeWrittenWhereFreedCodeRanIsTheCodeThatRuns) {
     EXPECT_EQ(registers.ax & 0xFF, 0x22);
 }
 
+TEST_F(CpuTest, CodeRewrittenInPlaceRunsAsWritten) {
+    const FarPtr code = load({0xB0, 0x11, 0xCB});  // MOV AL,11; RETF
+    Registers registers;
+    far_call(code, registers);
+    ASSERT_EQ(registers.ax & 0xFF, 0x11);
+    far_bytes(code)[1] = 0x22;  // the same block, never freed
+    far_call(code, registers);
+    EXPECT_EQ(registers.ax & 0xFF, 0x22);
+}
+
+TEST_F(CpuTest, PortsNoDeviceAnswersFloatForTheCodeToo) {
+    // Port 0x60 (the keyboard controller's data) belongs to no device of this machine: the IN
+    // goes to our bus, never to the host's, and reads a floating bus.
+    std::vector<pc::Machine::PortAccess> bus;
+    machine.set_port_monitor([&](const pc::Machine::PortAccess& access) { bus.push_back(access); });
+    Registers registers;
+    far_call(load({0xE4, 0x60, 0xE6, 0x61, 0xCB}), registers);  // IN AL,60; OUT 61,AL; RETF
+    machine.set_port_monitor(nullptr);
+    EXPECT_EQ(registers.ax & 0xFF, 0xFF);
+    ASSERT_EQ(bus.size(), 2u);
+    EXPECT_TRUE(bus[0].port == 0x60 && bus[0].value == 0xFF && !bus[0].write);
+    EXPECT_TRUE(bus[1].port == 0x61 && bus[1].value == 0xFF && bus[1].write);
+}
+
 TEST_F(CpuTest, BusyWaitOnInputStatusSpinsThroughVirtualTime) {
     bios_set_video_mode(0x13);
     // Wait for the end of a retrace, then for the start of the next one: about one frame.
@@ -297,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadBlock{"ReadOutsideMemory", {0xA0, 0x00, 0x00, 0xCB}, 0xF000, "read outside memory at F0000"},
                       BadBlock{"WriteOutsideMemory", {0xA2, 0x10, 0x00, 0xCB}, 0xB000, "write outside memory at B0010"},
                       // An 8086 would wrap to offset 0 of the segment; the engine faults as a 286 and later do.
-                      BadBlock{"WordAtTheEndOfASegment", {0xA3, 0xFF, 0xFF, 0xCB}, 0x1000,  // MOV [FFFF],AX
+                      BadBlock{"WordAtTheEndOfASegment", {0xA3, 0xFF, 0xFF, 0xCB}, 0x8100,  // MOV [FFFF],AX, above the heap
                                "word access past the end of a segment"},
                       BadBlock{"JumpIntoVideoMemory",
                                {0xEA, 0x00, 0x00, 0x00, 0xA0},  // JMP FAR A000:0000

@@ -20,9 +20,11 @@ class UnicornCpu {
 public:
     explicit UnicornCpu(pc::Machine& machine) : machine_(machine) {
         check(uc_open(UC_ARCH_X86, UC_MODE_16, &uc_), "opening the engine");
-        // Unicorn's own RAM, filled from the machine's before every run and copied back after:
-        // a host array can be mapped in place only when it is page-aligned, and the machine's is not.
-        check(uc_mem_map(uc_, 0, pc::Memory::kConventionalBytes, UC_PROT_ALL), "mapping conventional memory");
+        // The machine's own array, mapped in place. Unicorn's accesses are not instrumented, so
+        // the sanitizer build's poisoning of the free heap, which the machine's CPU honours, is
+        // not seen here.
+        check(uc_mem_map_ptr(uc_, 0, pc::Memory::kConventionalBytes, UC_PROT_ALL, machine.memory().conventional()),
+              "mapping conventional memory");
         check(uc_mmio_map(uc_, kVideoBase, 0x10000, &UnicornCpu::read_video, this, &UnicornCpu::write_video, this),
               "mapping video memory");
         uc_hook hook;
@@ -47,8 +49,8 @@ public:
         memory[frame + 1] = 0;
         memory[frame + 2] = static_cast<uint8_t>(pc::Memory::kReturnStubSegment);
         memory[frame + 3] = static_cast<uint8_t>(pc::Memory::kReturnStubSegment >> 8);
-        check(uc_mem_write(uc_, 0, memory, pc::Memory::kConventionalBytes), "filling memory");
-        // Code that ran in an earlier call may have been rewritten since.
+        // The engine cannot see the host write code; what ran in an earlier call may have been
+        // rewritten since.
         check(uc_ctl_remove_cache(uc_, 0, pc::Memory::kConventionalBytes), "dropping translated code");
 
         struct Value {
@@ -67,7 +69,6 @@ public:
 
         const uc_err error = uc_emu_start(uc_, linear(code.segment, code.offset),
                                           linear(pc::Memory::kReturnStubSegment, 0), 0, pc::Cpu::kInstructionLimit);
-        check(uc_mem_read(uc_, 0, memory, pc::Memory::kConventionalBytes), "reading memory back");
         check(error, "running the call");
 
         const auto read = [&](int id) {

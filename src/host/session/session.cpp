@@ -1,4 +1,4 @@
-#include "host/session.h"
+#include "host/session/session.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/overlay.h"
-#include "host/png_writer.h"
-#include "host/scene_names.h"
-#include "host/stop_signal.h"
+#include "host/study/overlay.h"
+#include "host/outputs/png_writer.h"
+#include "host/study/scene_names.h"
+#include "host/system/stop_signal.h"
 #include "pc/keyboard.h"
 
 namespace host {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
+#include "host/desktop/keys.h"
 #include "pc/machine.h"
 
 namespace host {

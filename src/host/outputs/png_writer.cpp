@@ -1,4 +1,4 @@
-#include "host/png_writer.h"
+#include "host/outputs/png_writer.h"
 
 #include <png.h>
 

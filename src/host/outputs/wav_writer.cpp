@@ -1,4 +1,4 @@
-#include "host/wav_writer.h"
+#include "host/outputs/wav_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/write_all.h"
+#include "host/outputs/write_all.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/trace.h"
+#include "host/outputs/trace.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/write_all.h"
+#include "host/outputs/write_all.h"
 
 namespace host {
 

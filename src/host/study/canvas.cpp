@@ -1,4 +1,4 @@
-#include "host/canvas.h"
+#include "host/study/canvas.h"
 
 #include <algorithm>
 

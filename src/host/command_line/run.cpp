@@ -1,4 +1,4 @@
-#include "host/host.h"
+#include "host/command_line/run.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "host/session.h"
-#include "host/stop_signal.h"
+#include "host/session/session.h"
+#include "host/system/stop_signal.h"
 #include "pc/machine.h"
 
 namespace host {

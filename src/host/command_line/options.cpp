@@ -1,11 +1,11 @@
-#include "host/options.h"
+#include "host/command_line/options.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
-#include "host/scene_names.h"
+#include "host/study/scene_names.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/run_stats.h"
+#include "host/session/run_stats.h"
 
 #include <sys/resource.h>
 

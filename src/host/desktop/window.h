@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "host/canvas.h"
-#include "host/keys.h"
-#include "host/pacer.h"
+#include "host/study/canvas.h"
+#include "host/desktop/keys.h"
+#include "host/desktop/pacer.h"
 #include "pc/machine.h"
 
 struct SDL_Window;

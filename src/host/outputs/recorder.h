@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/canvas.h"
+#include "host/study/canvas.h"
 #include "pc/machine.h"
 
 namespace host {

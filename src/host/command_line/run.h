@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "host/options.h"
+#include "host/command_line/options.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/scene_names.h"
+#include "host/study/scene_names.h"
 
 #include "driver/driver.h"
 

@@ -1,4 +1,4 @@
-#include "host/overlay.h"
+#include "host/study/overlay.h"
 
 #include <algorithm>
 #include <string_view>

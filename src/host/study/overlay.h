@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "host/canvas.h"
+#include "host/study/canvas.h"
 
 namespace host {
 

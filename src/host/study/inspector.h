@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/canvas.h"
+#include "host/study/canvas.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "host/audio.h"
-#include "host/canvas.h"
-#include "host/inspector.h"
-#include "host/options.h"
-#include "host/recorder.h"
-#include "host/run_stats.h"
-#include "host/trace.h"
-#include "host/wav_writer.h"
-#include "host/window.h"
+#include "host/desktop/audio.h"
+#include "host/study/canvas.h"
+#include "host/study/inspector.h"
+#include "host/command_line/options.h"
+#include "host/outputs/recorder.h"
+#include "host/session/run_stats.h"
+#include "host/outputs/trace.h"
+#include "host/outputs/wav_writer.h"
+#include "host/desktop/window.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 

@@ -1,11 +1,11 @@
-#include "host/audio.h"
+#include "host/desktop/audio.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "host/sdl_subsystem.h"
+#include "host/desktop/sdl_subsystem.h"
 #include "pc/machine.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/stop_signal.h"
+#include "host/system/stop_signal.h"
 
 #include <csignal>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "host/pacer.h"
+#include "host/desktop/pacer.h"
 
 namespace host {
 

@@ -1,10 +1,10 @@
-#include "host/inspector.h"
+#include "host/study/inspector.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "host/scene_names.h"
+#include "host/study/scene_names.h"
 #include "pc/adlib.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/window.h"
+#include "host/desktop/window.h"
 
 #include <SDL.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "host/inspector.h"
-#include "host/sdl_subsystem.h"
+#include "host/study/inspector.h"
+#include "host/desktop/sdl_subsystem.h"
 
 namespace host {
 

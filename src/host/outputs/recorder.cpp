@@ -1,4 +1,4 @@
-#include "host/recorder.h"
+#include "host/outputs/recorder.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/write_all.h"
+#include "host/outputs/write_all.h"
 
 extern char** environ;
 

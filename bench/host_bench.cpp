@@ -1,13 +1,13 @@
 // Whole runs of a mode X program that waits for every vertical retrace and rewrites 160 DAC
 // entries a frame: how fast headless runs go, and what a paced window costs.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 
 #include "host/command_line/run.h"
+#include "host/system/system.h"
 #include "host_support.h"
 #include "test_program.h"
 
@@ -41,13 +41,6 @@ void BM_HeadlessFramesWithTrace(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessFramesWithTrace)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // The window at its paced 60 fps: this process's CPU time (user and system) per wall second,
 // the X server's own work not counted. Runs under a private Xvfb. Arguments as above.
 void BM_WindowCpuPerWallSecond(benchmark::State& state) {
@@ -65,10 +58,10 @@ void BM_WindowCpuPerWallSecond(benchmark::State& state) {
     options.machine.adlib = state.range(1) != 0;
     double cpu = 0, wall = 0;
     for (auto _ : state) {
-        const double cpu_before = cpu_seconds();
+        const double cpu_before = host::process_cpu_seconds();
         const auto wall_before = std::chrono::steady_clock::now();
         host::run(options, rewrite_dac_every_frame);
-        cpu += cpu_seconds() - cpu_before;
+        cpu += host::process_cpu_seconds() - cpu_before;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
     }
     state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;

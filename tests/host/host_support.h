@@ -2,16 +2,11 @@
 // back PNG and WAV files, and a private X server.
 #pragma once
 
-#include <fcntl.h>
 #include <png.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/system/system.h"
 #include "support/test_folder.h"
-
-extern char** environ;
 
 namespace host_test {
 
@@ -57,93 +51,56 @@ struct ProcessResult {
 };
 
 // `arguments` running with `cwd` as its directory and `extra_environment` ("NAME=value") added,
-// its standard input from /dev/null, its output collected; a program without a folder in its
-// name is looked for on PATH.
+// its standard input empty, its output collected; a program without a folder in its name is
+// looked for on PATH.
 class Process {
 public:
     Process(const std::vector<std::string>& arguments, const std::string& cwd = "",
-            const std::vector<std::string>& extra_environment = {}) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        // The extra settings take the place of inherited ones of the same name.
-        std::vector<std::string> environment = extra_environment;
-        auto overridden = [&](const std::string& entry) {
-            const std::string name = entry.substr(0, entry.find('=') + 1);
-            for (const std::string& extra : extra_environment) {
-                if (extra.rfind(name, 0) == 0) return true;
-            }
-            return false;
-        };
-        for (char** entry = environ; *entry; ++entry) {
-            if (!overridden(*entry)) environment.emplace_back(*entry);
-        }
-        std::vector<char*> argv, envp;
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-        started_ = std::chrono::steady_clock::now();
-        const int error = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) throw std::runtime_error("cannot run " + arguments[0]);
-    }
-    ~Process() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
+            const std::vector<std::string>& extra_environment = {})
+        : process_(setup(arguments, cwd, extra_environment)) {}
 
-    pid_t pid() const { return pid_; }
-    std::string err_so_far() const { return read_file(err_path_); }
-    void signal(int number) { kill(pid_, number); }
+    long pid() const { return process_.id(); }
+    std::string err_so_far() const { return process_.captured_error(); }
+    void signal(int number) { process_.signal(number); }
     // Waits for the end; the exit status is -1 when a signal killed it.
-    ProcessResult wait() {
-        int status = 0;
-        rusage usage{};
-        wait4(pid_, &status, 0, &usage);
-        return ended(status, usage);
-    }
+    ProcessResult wait() { return ended(process_.wait()); }
     // As wait(), but a process still running after `limit` is killed (status -1, and its
     // standard error says so).
     ProcessResult wait_at_most(std::chrono::milliseconds limit) {
         const auto give_up = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        rusage usage{};
-        while (wait4(pid_, &status, WNOHANG, &usage) == 0) {
+        while (!process_.try_wait()) {
             if (std::chrono::steady_clock::now() > give_up) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-                pid_ = -1;
-                return {-1, read_file(out_path_), read_file(err_path_) + "(still running after the time limit)\n"};
+                process_.kill();
+                ProcessResult result = ended(process_.wait());
+                result.err += "(still running after the time limit)\n";
+                return result;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return ended(status, usage);
+        return ended(process_.wait());
     }
 
 private:
-    ProcessResult ended(int status, const rusage& usage) {
-        pid_ = -1;
-        ProcessResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path_), read_file(err_path_)};
+    static host::ProcessSetup setup(const std::vector<std::string>& arguments, const std::string& cwd,
+                                    const std::vector<std::string>& extra_environment) {
+        host::ProcessSetup setup;
+        setup.arguments = arguments;
+        setup.directory = cwd;
+        setup.environment = extra_environment;
+        setup.output = host::Stream::Capture;
+        setup.error = host::Stream::Capture;
+        return setup;
+    }
+    ProcessResult ended(const host::ProcessEnd& end) const {
+        ProcessResult result{end.exit_status.value_or(-1), process_.captured_output(), process_.captured_error()};
         result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-        auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-        result.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-        result.peak_megabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        result.cpu_seconds = end.cpu_seconds;
+        result.peak_megabytes = end.peak_megabytes;
         return result;
     }
 
-    TestFolder capture_;
-    const std::string out_path_ = capture_ / "out";
-    const std::string err_path_ = capture_ / "err";
-    pid_t pid_ = -1;
-    std::chrono::steady_clock::time_point started_;
+    const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    host::Process process_;
 };
 
 // Runs `arguments` to its end (see Process).
@@ -256,22 +213,6 @@ inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseco
     return true;
 }
 
-// The process that `parent` started as `name` (its command name), or -1.
-inline pid_t child_named(pid_t parent, const std::string& name) {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = read_file(entry.path() / "stat");
-        // pid (comm) state ppid ...: the name is everything between the outer parentheses.
-        const size_t open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        if (stat.substr(open + 1, close - open - 1) != name) continue;
-        if (std::atoi(stat.c_str() + close + 4) == parent) return std::atoi(pid.c_str());
-    }
-    return -1;
-}
-
 // Types `key` (an X key name: "Pause", "F6", ...) into the program's window on `display`, as
 // the keyboard would: the window gets the focus, then XTEST presses and releases the key.
 inline void press_key(const std::string& display, const std::string& key) {
@@ -284,42 +225,32 @@ inline void press_key(const std::string& display, const std::string& key) {
 // A private X server for the window tests; DISPLAY names it.
 class Xvfb {
 public:
-    Xvfb() {
-        int ends[2];
-        if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
-        const std::string fd = std::to_string(ends[1]);
-        std::vector<std::string> arguments{"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24",
-                                           "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, ends[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int error = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        if (error != 0) {
-            close(ends[0]);
-            throw std::runtime_error("cannot start Xvfb");
-        }
-        std::string number;
-        char c;
-        while (read(ends[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ends[0]);
-        if (number.empty()) throw std::runtime_error("Xvfb did not start");
+    Xvfb() : server_(setup()) {
+        const bool ready = wait_until(
+            [&] { return server_.captured_output().find('\n') != std::string::npos || server_.try_wait(); },
+            std::chrono::seconds(60));
+        const std::string said = server_.captured_output();
+        if (!ready || said.find('\n') == std::string::npos) throw std::runtime_error("Xvfb did not start");
+        const std::string number = said.substr(0, said.find('\n'));
         display_ = ":" + number;
     }
     ~Xvfb() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        server_.signal(SIGTERM);
+        server_.wait();
     }
     const std::string& display() const { return display_; }
 
 private:
-    pid_t pid_ = -1;
+    // The server says which display it took on its standard output once it takes clients.
+    static host::ProcessSetup setup() {
+        host::ProcessSetup setup;
+        setup.arguments = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                           "-noreset"};
+        setup.output = host::Stream::Capture;
+        return setup;
+    }
+
+    host::Process server_;
     std::string display_;
 };
 

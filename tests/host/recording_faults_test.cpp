@@ -5,6 +5,7 @@
 // of whole lines.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 
 #include <chrono>
@@ -83,6 +84,22 @@ private:
     std::string error_;
 };
 
+// The process that `parent` started as `name` (its command name), or -1.
+pid_t child_named(pid_t parent, const std::string& name) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = host_test::read_file(entry.path() / "stat");
+        // pid (comm) state ppid ...: the name is everything between the outer parentheses.
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        if (stat.substr(open + 1, close - open - 1) != name) continue;
+        if (std::atoi(stat.c_str() + close + 4) == parent) return std::atoi(pid.c_str());
+    }
+    return -1;
+}
+
 // The time of the trace's last frame, after checking that every line is a whole record and the
 // frames follow one another from 0.
 double traced_seconds(const std::string& path) {
@@ -138,7 +155,7 @@ TEST_P(RecordingFaultTest, TheFilesHoldTheRunUpToWhereItStopped) {
     case Fault::Interrupt: run.signal(SIGINT); break;
     case Fault::Terminate: run.signal(SIGTERM); break;
     case Fault::KillEncoder: {
-        const pid_t encoder = host_test::child_named(run.pid(), "ffmpeg");
+        const pid_t encoder = child_named(static_cast<pid_t>(run.pid()), "ffmpeg");
         ASSERT_GT(encoder, 0) << "no ffmpeg under the program";
         kill(encoder, SIGKILL);
         break;

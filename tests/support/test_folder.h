@@ -4,20 +4,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cctype>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+
+#include "host/system/system.h"
 
 class TestFolder {
 public:
-    TestFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / ("zobravine-" + test_name() + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a folder from " + pattern);
-        path_ = pattern;
-    }
+    TestFolder() : path_(host::make_temporary_folder("zobravine-" + test_name())) {}
     ~TestFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);

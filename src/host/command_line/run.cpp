@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "host/session/session.h"
-#include "host/system/stop_signal.h"
+#include "host/system/system.h"
 #include "pc/machine.h"
 
 namespace host {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-fs::path executable_directory() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : self.parent_path();
-}
-
-}  // namespace
 
 int run(const Options& options, const Program& program) {
     pc::Machine machine(options.machine);

@@ -2,18 +2,15 @@
 
 #include <SDL.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
-#include "host/study/inspector.h"
 #include "host/desktop/sdl_subsystem.h"
+#include "host/study/inspector.h"
+#include "host/system/system.h"
 
 namespace host {
 
@@ -51,21 +48,15 @@ std::optional<PcKey> pc_key(const SDL_Keysym& key) {
     return std::nullopt;
 }
 
-// Whether this machine has a graphics device that OpenGL could draw with: a DRM render node or
-// the NVIDIA driver's control device. Without one (Xvfb, a container, a virtual machine without
-// 3D) OpenGL would draw on the CPU through Mesa's software rasterizer, whose libraries alone
-// hold some 55 MB and take tens of milliseconds to start.
+// Whether OpenGL has a graphics device to draw with, unless Mesa is told to draw in software.
+// Without one (Xvfb, a container, a virtual machine without 3D) OpenGL would draw on the CPU
+// through Mesa's software rasterizer, whose libraries alone hold some 55 MB and take tens of
+// milliseconds to start.
 bool gpu_at_hand() {
     if (const char* software = SDL_getenv("LIBGL_ALWAYS_SOFTWARE"); software != nullptr && software[0] == '1') {
         return false;
     }
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-        if (entry.path().filename().string().rfind("renderD", 0) == 0 && access(entry.path().c_str(), R_OK | W_OK) == 0) {
-            return true;
-        }
-    }
-    return access("/dev/nvidiactl", R_OK | W_OK) == 0;
+    return graphics_device_at_hand();
 }
 
 // Whether the renderer draws through OpenGL on the CPU (Mesa's llvmpipe, softpipe or swrast)
@@ -330,7 +321,7 @@ void Window::show_on_surface(const uint32_t* pixels, int width, int height, cons
 void Window::pace(pc::Nanos frame_time) {
     const Pacer::Clock::time_point due = pacer_.due(frame_time, Pacer::Clock::now());
     if (pacer_.late()) ++dropped_frames_;
-    std::this_thread::sleep_until(due);
+    sleep_until(due);
 }
 
 }  // namespace host

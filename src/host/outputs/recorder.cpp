@@ -1,24 +1,11 @@
 #include "host/outputs/recorder.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-
-#include "host/outputs/write_all.h"
-
-extern char** environ;
 
 namespace host {
 
@@ -113,38 +100,6 @@ std::vector<std::string> encoder_arguments(const std::string& path) {
             "-f", "mp4", path};
 }
 
-// Runs the encoder with the stream on its standard input and its errors into `log`; our own
-// descriptors are close-on-exec, so it holds no other end of the pipe. Returns 0 or the error.
-int spawn_encoder(const std::vector<std::string>& arguments, int input, int log, pid_t& pid) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, log, STDERR_FILENO);
-    // A process group of its own: Ctrl+C in the terminal reaches only us, and we end the encoder
-    // in order after the last frame.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) pid = -1;
-    return error;
-}
-
-int wait_for(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return status;
-}
-
 uint64_t big_endian(const uint8_t* at, int bytes) {
     uint64_t value = 0;
     for (int i = 0; i < bytes; ++i) value = (value << 8) | at[i];
@@ -156,74 +111,66 @@ uint64_t big_endian(const uint8_t* at, int bytes) {
 Recorder::Recorder(const std::string& path) : path_(path), current_(kWidth, kHeight) {
     // ffmpeg opens the file itself; find out now that it can be written, and whether it is ours
     // to remove should the encoder not start.
-    int probe = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    const bool created = probe >= 0;
-    if (!created && errno == EEXIST) probe = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (probe < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-    close(probe);
-
-    // A dead encoder must show up as a failed write, not kill the program.
-    std::signal(SIGPIPE, SIG_IGN);
-    int ends[2] = {-1, -1};
-    log_ = memfd_create("ffmpeg-errors", MFD_CLOEXEC);
-    int error = log_ >= 0 && pipe2(ends, O_CLOEXEC) == 0 ? 0 : errno;
-    if (error == 0) error = spawn_encoder(encoder_arguments(path), ends[0], log_, encoder_);
-    if (ends[0] >= 0) close(ends[0]);
-    pipe_ = ends[1];
-    if (error != 0) {
-        for (int descriptor : {pipe_, log_}) {
-            if (descriptor >= 0) close(descriptor);
-        }
-        if (created) unlink(path.c_str());
-        if (error == ENOENT) throw std::runtime_error("cannot record " + path + ": there is no ffmpeg program on PATH");
-        throw std::runtime_error("cannot record " + path + ": cannot run ffmpeg: " + std::strerror(error));
-    }
+    bool created = true;
     try {
-        const std::string header = stream_header();
-        send(header.data(), header.size());
-    } catch (...) {
-        close(log_);
-        throw;
+        try {
+            File probe(path, File::Mode::Create);
+        } catch (const std::system_error& error) {
+            if (error.code() != std::errc::file_exists) throw;
+            created = false;
+            File probe(path, File::Mode::Write);
+        }
+    } catch (const std::system_error& error) {
+        throw std::runtime_error("cannot write " + path + ": " + error.code().message());
     }
+
+    ProcessSetup encoder;
+    encoder.arguments = encoder_arguments(path);
+    encoder.input = Stream::Pipe;
+    encoder.error = Stream::Capture;
+    // Ctrl+C in the terminal reaches only us, and we end the encoder in order after the last
+    // frame.
+    encoder.own_group = true;
+    try {
+        encoder_ = std::make_unique<Process>(encoder);
+    } catch (const std::system_error& error) {
+        std::error_code ignored;
+        if (created) std::filesystem::remove(path, ignored);
+        if (error.code() == std::errc::no_such_file_or_directory) {
+            throw std::runtime_error("cannot record " + path + ": there is no ffmpeg program on PATH");
+        }
+        throw std::runtime_error("cannot record " + path + ": cannot run ffmpeg: " + error.code().message());
+    }
+    const std::string header = stream_header();
+    send(header.data(), header.size());
 }
 
 Recorder::~Recorder() {
-    if (encoder_ > 0) {
-        // Nothing to keep when no picture ever came.
-        if (emitted_ == 0) kill(encoder_, SIGKILL);
-        if (encoder_failure(close_encoder())) keep_whole_fragments(path_);
-    }
-    if (log_ >= 0) close(log_);
+    if (!encoder_) return;
+    // Nothing to keep when no picture ever came.
+    if (emitted_ == 0) encoder_->kill();
+    if (end_encoder()) keep_whole_fragments(path_);
 }
 
-int Recorder::close_encoder() {
-    if (pipe_ >= 0) close(pipe_);
-    pipe_ = -1;
-    const int status = wait_for(encoder_);
-    encoder_ = -1;
-    return status;
-}
-
-std::optional<std::string> Recorder::encoder_failure(int status) const {
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return std::nullopt;
-    if (WIFSIGNALED(status)) {
-        return "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
-    }
+std::optional<std::string> Recorder::end_encoder() {
+    encoder_->close_input();
+    const ProcessEnd end = encoder_->wait();
+    const std::string errors = encoder_->captured_error();
+    encoder_.reset();
+    if (end.exit_status == 0) return std::nullopt;
+    if (!end.killed_by.empty()) return "ffmpeg was killed by " + end.killed_by;
     // Its first line is the cause; the ones after it follow from it.
-    char text[512] = {};
-    const ssize_t got = pread(log_, text, sizeof text - 1, 0);
-    std::string line(text, got > 0 ? static_cast<size_t>(got) : 0);
-    line = line.substr(0, line.find('\n'));
+    const std::string line = errors.substr(0, std::min(errors.find('\n'), size_t{511}));
     if (!line.empty()) return "ffmpeg: " + line;
-    return "ffmpeg ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return "ffmpeg ended with status " + std::to_string(end.exit_status.value_or(-1));
 }
 
 void Recorder::send(const void* bytes, size_t size) {
-    if (encoder_ < 0 || write_all(pipe_, bytes, size)) return;
+    if (!encoder_ || encoder_->write_input(bytes, size)) return;
     // The encoder is gone: what it wrote is kept, to its last whole fragment.
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(emitted_) / kFramesPerSecond);
-    const std::string why = encoder_failure(close_encoder()).value_or("ffmpeg stopped taking frames");
+    const std::string why = end_encoder().value_or("ffmpeg stopped taking frames");
     keep_whole_fragments(path_);
     throw std::runtime_error("the recording " + path_ + " stopped at " + seconds + " s: " + why);
 }
@@ -263,7 +210,7 @@ void Recorder::add_audio(const std::vector<int16_t>& samples) {
 }
 
 void Recorder::finish(pc::Nanos end) {
-    if (encoder_ < 0) return;
+    if (!encoder_) return;
     emit_until(std::max(end, origin_));
     if (emitted_ == 0) {
         send_block(kPictureTrack, 0, current_.pixels.data(), current_.pixels.size() * sizeof(uint32_t));
@@ -274,7 +221,7 @@ void Recorder::finish(pc::Nanos end) {
     // ffmpeg would leave out of the file).
     const uint64_t picture_samples = emitted_ * pc::kOplSampleRate / kFramesPerSecond;
     if (samples_sent_ < picture_samples) add_audio(std::vector<int16_t>(picture_samples - samples_sent_, 0));
-    if (const std::optional<std::string> why = encoder_failure(close_encoder())) {
+    if (const std::optional<std::string> why = end_encoder()) {
         keep_whole_fragments(path_);
         throw std::runtime_error("the recording " + path_ + " was not finished: " + *why);
     }
@@ -283,17 +230,19 @@ void Recorder::finish(pc::Nanos end) {
 void keep_whole_fragments(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return;
-    const int file = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (file < 0) return;
-    struct stat status {};
-    fstat(file, &status);
-    const uint64_t size = static_cast<uint64_t>(status.st_size);
+    std::optional<File> file;
+    try {
+        file.emplace(path, File::Mode::Mend);
+    } catch (const std::system_error&) {
+        return;
+    }
+    const uint64_t size = file->size();
     // Top-level boxes: ftyp, moov (the header), then a moof and its mdat for each fragment.
     uint64_t at = 0, whole = 0;
     bool header = false;
     while (at + 8 <= size) {
         uint8_t head[16] = {};
-        if (pread(file, head, sizeof head, static_cast<off_t>(at)) < 8) break;
+        if (file->read_at(at, head, sizeof head) < 8) break;
         uint64_t box = big_endian(head, 4);
         if (box == 1) {
             if (at + 16 > size) break;
@@ -307,14 +256,16 @@ void keep_whole_fragments(const std::string& path) {
         if (std::memcmp(head + 4, "moof", 4) != 0) whole = at;
     }
     if (!header) {
-        close(file);
-        unlink(path.c_str());
+        file.reset();
+        std::filesystem::remove(path, error);
         return;
     }
-    if (whole < size && ftruncate(file, static_cast<off_t>(whole)) != 0) {
-        std::fprintf(stderr, "zobravine: cannot cut %s back to its whole fragments: %s\n", path.c_str(), std::strerror(errno));
+    if (whole < size) {
+        if (const std::error_code cut = file->cut(whole)) {
+            std::fprintf(stderr, "zobravine: cannot cut %s back to its whole fragments: %s\n", path.c_str(),
+                         cut.message().c_str());
+        }
     }
-    close(file);
 }
 
 }  // namespace host

@@ -7,14 +7,14 @@
 // runs out of disk, leaves a file that plays up to its last whole fragment.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/study/canvas.h"
+#include "host/system/system.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -49,15 +49,12 @@ private:
     void send(const void* bytes, size_t size);
     // One block of the stream: `track`'s bytes at `time` (microseconds from the origin).
     void send_block(uint8_t track, uint64_t time, const void* bytes, size_t size);
-    // Closes the pipe and waits for the encoder; its wait status.
-    int close_encoder();
-    // Why the encoder that ended with `status` failed, or nothing when it ended well.
-    std::optional<std::string> encoder_failure(int status) const;
+    // Ends the encoder's input, waits for it and lets it go; why it failed, or nothing when it
+    // ended well.
+    std::optional<std::string> end_encoder();
 
     std::string path_;
-    pid_t encoder_ = -1;
-    int pipe_ = -1;
-    int log_ = -1;  // ffmpeg's standard error, in memory
+    std::unique_ptr<Process> encoder_;  // its standard error kept, the reason it gives when it fails
     pc::Nanos origin_ = 0;
     uint64_t emitted_ = 0;        // grid frames written
     uint64_t samples_sent_ = 0;

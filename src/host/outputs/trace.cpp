@@ -1,16 +1,10 @@
 #include "host/outputs/trace.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <bit>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
-
-#include "host/outputs/write_all.h"
 
 namespace host {
 
@@ -74,36 +68,34 @@ std::string trace_line(const pc::Frame& frame, const std::vector<pc::Machine::Wa
 }
 
 TraceWriter::TraceWriter(const std::string& path) : path_(path) {
-    file_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file_ < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
-}
-
-TraceWriter::~TraceWriter() {
-    if (file_ >= 0) ::close(file_);
+    try {
+        file_.emplace(path, File::Mode::Replace);
+    } catch (const std::system_error& error) {
+        throw std::runtime_error("cannot write " + path + ": " + error.code().message());
+    }
 }
 
 void TraceWriter::write(const pc::Frame& frame, const std::vector<pc::Machine::Watch>& watches) {
-    if (file_ < 0) return;
+    if (!file_) return;
     std::string line = trace_line(frame, watches);
     line += '\n';
     // Out at every hand-over, so that the trace can be followed while the program runs.
-    if (write_all(file_, line.data(), line.size())) {
+    const std::error_code error = file_->write(line.data(), line.size());
+    if (!error) {
         whole_bytes_ += line.size();
         return;
     }
     // The file ends with the last whole line (a full disk takes only part of one).
-    const int error = errno;
-    [[maybe_unused]] const int cut = ftruncate(file_, static_cast<off_t>(whole_bytes_));
-    ::close(file_);
-    file_ = -1;
-    throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(error));
+    [[maybe_unused]] const std::error_code cut = file_->cut(whole_bytes_);
+    file_.reset();
+    throw std::runtime_error("cannot write " + path_ + ": " + error.message());
 }
 
 void TraceWriter::close() {
-    if (file_ < 0) return;
-    const int file = file_;
-    file_ = -1;
-    if (::close(file) != 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+    if (!file_) return;
+    const std::error_code error = file_->close();
+    file_.reset();
+    if (error) throw std::runtime_error("cannot write " + path_ + ": " + error.message());
 }
 
 }  // namespace host

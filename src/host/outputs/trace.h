@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/system/system.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -20,7 +22,6 @@ std::string trace_line(const pc::Frame& frame, const std::vector<pc::Machine::Wa
 class TraceWriter {
 public:
     explicit TraceWriter(const std::string& path);  // throws std::runtime_error
-    ~TraceWriter();
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
 
@@ -31,7 +32,7 @@ public:
 
 private:
     std::string path_;
-    int file_ = -1;
+    std::optional<File> file_;
     uint64_t whole_bytes_ = 0;
 };
 

@@ -1,14 +1,8 @@
 #include "host/outputs/wav_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
-
-#include "host/outputs/write_all.h"
 
 namespace host {
 
@@ -31,15 +25,12 @@ void put32(uint8_t* at, uint32_t value) {
 }  // namespace
 
 WavWriter::WavWriter(const std::string& path, int sample_rate) : path_(path), sample_rate_(sample_rate) {
-    file_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file_ < 0) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    try {
+        file_.emplace(path, File::Mode::Replace);
+    } catch (const std::system_error& error) {
+        throw std::runtime_error("cannot write " + path + ": " + error.code().message());
+    }
     write_header();
-    // The samples go after the header (pwrite leaves the file offset where it was).
-    if (lseek(file_, kHeaderBytes, SEEK_SET) < 0) fail(errno);
-}
-
-WavWriter::~WavWriter() {
-    if (file_ >= 0) ::close(file_);
 }
 
 void WavWriter::write_header() {
@@ -58,23 +49,23 @@ void WavWriter::write_header() {
     std::memcpy(header + 36, "data", 4);
     put32(header + 40, data_bytes);
     // The header's blocks are the file's first: rewriting them needs no room on a full disk.
-    if (pwrite(file_, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) fail(errno);
+    if (const std::error_code error = file_->write_at(0, header, sizeof header)) fail(error);
 }
 
 void WavWriter::write(const std::vector<int16_t>& samples) {
-    if (file_ < 0 || samples.empty()) return;
+    if (!file_ || samples.empty()) return;
     const size_t count = static_cast<size_t>(std::min<uint64_t>(samples.size(), (kMaxDataBytes - data_bytes_) / 2));
     bytes_.resize(count * 2);
     for (size_t i = 0; i < count; ++i) put16(&bytes_[2 * i], static_cast<uint16_t>(samples[i]));
+    // The samples go after the header and those before them.
     size_t written = 0;
-    const bool whole = write_all(file_, bytes_.data(), bytes_.size(), &written);
-    const int error = errno;
+    const std::error_code error = file_->write_at(kHeaderBytes + data_bytes_, bytes_.data(), bytes_.size(), &written);
     data_bytes_ += written;
-    if (!whole) {
+    if (error) {
         if (written % 2 != 0) {
             // Half a sample is no sample.
             --data_bytes_;
-            if (ftruncate(file_, static_cast<off_t>(kHeaderBytes + data_bytes_)) != 0) fail(errno);
+            if (const std::error_code cut = file_->cut(kHeaderBytes + data_bytes_)) fail(cut);
         }
         write_header();
         fail(error);
@@ -82,17 +73,16 @@ void WavWriter::write(const std::vector<int16_t>& samples) {
     write_header();
 }
 
-void WavWriter::fail(int error) {
-    ::close(file_);
-    file_ = -1;
-    throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(error));
+void WavWriter::fail(std::error_code error) {
+    file_.reset();
+    throw std::runtime_error("cannot write " + path_ + ": " + error.message());
 }
 
 void WavWriter::close() {
-    if (file_ < 0) return;
-    const int file = file_;
-    file_ = -1;
-    if (::close(file) != 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+    if (!file_) return;
+    const std::error_code error = file_->close();
+    file_.reset();
+    if (error) throw std::runtime_error("cannot write " + path_ + ": " + error.message());
 }
 
 }  // namespace host

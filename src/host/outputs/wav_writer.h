@@ -3,15 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "host/system/system.h"
 
 namespace host {
 
 class WavWriter {
 public:
     WavWriter(const std::string& path, int sample_rate);  // throws std::runtime_error
-    ~WavWriter();
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
@@ -23,11 +26,11 @@ public:
 
 private:
     void write_header();
-    [[noreturn]] void fail(int error);
+    [[noreturn]] void fail(std::error_code error);
 
     std::string path_;
     int sample_rate_;
-    int file_ = -1;
+    std::optional<File> file_;
     uint64_t data_bytes_ = 0;  // sample bytes in the file
     std::vector<uint8_t> bytes_;
 };

@@ -1,14 +1,12 @@
 #include "host/session/run_stats.h"
 
-#include <sys/resource.h>
-
 #include <cstdio>
+
+#include "host/system/system.h"
 
 namespace host {
 
 namespace {
-
-double seconds(timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
 RunStats::Clock::time_point estimate_process_start() {
     const auto now = RunStats::Clock::now();
@@ -19,18 +17,6 @@ RunStats::Clock::time_point estimate_process_start() {
 const RunStats::Clock::time_point started = estimate_process_start();
 
 }  // namespace
-
-double process_cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double process_peak_megabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 RunStats::Clock::time_point process_start() { return started; }
 

@@ -23,10 +23,6 @@ struct RunStats {
     std::optional<double> first_frame_seconds;  // from the process's start to the first picture shown
 };
 
-// The process's CPU time so far (user and system, every thread), in seconds.
-double process_cpu_seconds();
-// Its peak resident memory so far, in MB.
-double process_peak_megabytes();
 // When the process started: the moment its first static object was made, less the CPU time it
 // had spent until then (the kernel's exec and the dynamic linker's work, both on the CPU).
 RunStats::Clock::time_point process_start();

@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 #include "host/study/overlay.h"
 #include "host/outputs/png_writer.h"
 #include "host/study/scene_names.h"
-#include "host/system/stop_signal.h"
+#include "host/system/system.h"
 #include "pc/keyboard.h"
 
 namespace host {
@@ -382,7 +381,7 @@ void Session::hold_paused(const pc::Frame& frame) {
     present(frame);
     Clock::time_point shown = Clock::now();
     while (paused_ && !step_ && !seek_ && !machine_.stop_requested() && stop_signal() == 0) {
-        std::this_thread::sleep_for(kPausedPoll);
+        sleep_until(Clock::now() + kPausedPoll);
         const bool help = help_, inspector = inspector_;
         const PlaneView view = view_;
         if (!take_input(frame)) return;

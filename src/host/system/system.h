@@ -1,0 +1,159 @@
+// What differs between the systems the host runs on, and nothing else: the signals that ask a
+// run to stop, what a process has cost, starting another program (the recorder's encoder, the
+// tests' runs of the program), files written in place, temporary folders, where the executable
+// lies, whether a graphics device is at hand, and giving the time away while the window waits.
+// Each system has one implementation file beside this header, and the build picks it:
+// system_posix.cpp for Linux.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace host {
+
+// ---- Stopping
+
+// Ctrl+C (SIGINT), SIGTERM and a closed terminal (SIGHUP) end a run as the window's close button
+// does: the handler only notes the signal, the next frame hand-over sees it and stops the
+// machine, and every output is closed in order on the main thread. A second signal ends the
+// program at once. Takes the signals over from here on (SDL then leaves them to us).
+void catch_stop_signals();
+// The signal that asked for the stop, 0 while none has.
+int stop_signal();
+
+// ---- What this process costs
+
+// Its CPU time so far (user and system, every thread), in seconds.
+double process_cpu_seconds();
+// Its peak resident memory so far, in MB.
+double process_peak_megabytes();
+
+// ---- Waiting
+
+// Gives the time until `due` away (the window's pacing, a pause); returns at once when it has
+// passed.
+void sleep_until(std::chrono::steady_clock::time_point due);
+
+// ---- Other programs
+
+// Where one of a started program's standard streams goes.
+enum class Stream {
+    None,     // nothing comes in; what goes out is dropped
+    Pipe,     // standard input only: what write_input() sends
+    Capture,  // standard output or error only: kept, and readable while it runs and after
+};
+
+struct ProcessSetup {
+    // The program first; one without a folder in its name is looked for on PATH.
+    std::vector<std::string> arguments;
+    std::string directory;  // where it runs; empty: where we do
+    // "NAME=value" settings added to ours, each taking the place of ours of the same name.
+    std::vector<std::string> environment;
+    Stream input = Stream::None;
+    Stream output = Stream::None;
+    Stream error = Stream::None;
+    // A process group of its own: Ctrl+C in our terminal reaches only us, and we end it in our
+    // own order.
+    bool own_group = false;
+};
+
+struct ProcessEnd {
+    std::optional<int> exit_status;  // nothing when a signal ended it
+    std::string killed_by;           // that signal, as "signal 9 (Killed)"; empty when it exited
+    double cpu_seconds = 0;          // user and system, every thread
+    double peak_megabytes = 0;       // the most it was resident at once
+};
+
+// A program we started; none of our own files is open in it.
+class Process {
+public:
+    // Throws std::system_error when it cannot start: std::errc::no_such_file_or_directory when
+    // there is no such program.
+    explicit Process(const ProcessSetup& setup);
+    // A process still running is killed and waited for.
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    // Its standard input (Stream::Pipe), in full; false once it takes no more (it ended, or
+    // closed its input), never a signal of ours.
+    bool write_input(const void* bytes, size_t size);
+    // The end of its input, for a program that reads until then.
+    void close_input();
+    // What it has written to a Stream::Capture so far.
+    std::string captured_output() const;
+    std::string captured_error() const;
+    // Asks it to stop, as a terminal's Ctrl+C (SIGINT) or the end of a session (SIGTERM) does.
+    void signal(int number);
+    // Ends it at once.
+    void kill();
+    // Waits for its end; the same end again when asked once more.
+    ProcessEnd wait();
+    // Its end when it has ended, else nothing at once.
+    std::optional<ProcessEnd> try_wait();
+    // The system's number for it.
+    long id() const;
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> handles_;
+};
+
+// ---- Files
+
+// A file the host writes as it goes (the trace, the WAV file) or mends afterwards (a cut
+// recording). The programs it starts never hold it open.
+class File {
+public:
+    enum class Mode {
+        Replace,  // written from empty: made, or cut to nothing
+        Create,   // made anew for writing; std::errc::file_exists when it is there
+        Write,    // one that is there, written in place
+        Mend,     // one that is there, read and written in place
+    };
+
+    // Throws std::system_error.
+    File(const std::filesystem::path& path, Mode mode);
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // All `size` bytes at the file's position, going on after a signal; the error when the file
+    // takes no more (a full disk is std::errc::no_space_on_device). `written` counts what went
+    // out either way.
+    std::error_code write(const void* bytes, size_t size, size_t* written = nullptr);
+    // The same at `offset`, the file's position left where it is.
+    std::error_code write_at(uint64_t offset, const void* bytes, size_t size, size_t* written = nullptr);
+    // Up to `size` bytes from `offset`; how many there were.
+    size_t read_at(uint64_t offset, void* bytes, size_t size) const;
+    uint64_t size() const;
+    // Cuts the file to `size` bytes.
+    std::error_code cut(uint64_t size);
+    // Closes it, with the error the system only tells then (a disk's late write); after it the
+    // file takes nothing.
+    std::error_code close();
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+};
+
+// ---- Places
+
+// A new folder under the system's temporary folder, named `name` and a unique ending; throws
+// std::system_error when none can be made.
+std::filesystem::path make_temporary_folder(const std::string& name);
+// The folder that holds this program's executable; empty when the system does not tell.
+std::filesystem::path executable_directory();
+// Whether this machine has a graphics device that OpenGL could draw with (else OpenGL would
+// draw on the CPU).
+bool graphics_device_at_hand();
+
+}  // namespace host

@@ -214,7 +214,8 @@ void Window::set_panel(bool shown) {
     SDL_GetWindowSize(window_, &width, &height);
     const Viewport picture = panel_ ? panel_layout(width, height).picture : fit_viewport(width, height);
     panel_ = shown;
-    if (fullscreen()) return;
+    // In full screen, and in a page, whose canvas the page sizes, the picture makes room instead.
+    if (fullscreen() || !window_sized_by_program()) return;
     const WindowSize size = shown ? size_with_panel(picture) : WindowSize{picture.width, picture.height};
     SDL_SetWindowSize(window_, size.width, size.height);
     // A window widened past the desktop's right edge moves left to keep the panel in sight.

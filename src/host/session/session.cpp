@@ -307,6 +307,8 @@ void Session::while_seeking(const pc::Frame& frame) {
     if (seek_->last_pump && now - *seek_->last_pump < kSeekPumpEvery) return;
     seek_->last_pump = now;
     present(frame);
+    // No time to give away, but a page draws the progress and takes its keys only in its turn.
+    sleep_until(now);
     const WindowInput input = window_->pump();
     if (input.closed) {
         machine_.request_stop();
@@ -366,9 +368,11 @@ void Session::on_host_key(HostKey key, const pc::Frame& frame) {
         if (frame.pixels == nullptr) break;
         char name[32];
         std::snprintf(name, sizeof name, "zobravine-%06llu.png", static_cast<unsigned long long>(frame.number));
-        save_png((std::filesystem::path(options_.save_dir) / name).string(), frame, inspector_, view_);
+        const std::filesystem::path path = std::filesystem::path(options_.save_dir) / name;
+        save_png(path.string(), frame, inspector_, view_);
         std::printf("zobravine: saved frame %llu as %s\n", static_cast<unsigned long long>(frame.number), name);
         std::fflush(stdout);
+        hand_to_user(path);
         break;
     }
     }

@@ -1,9 +1,11 @@
 // What differs between the systems the host runs on, and nothing else: the signals that ask a
 // run to stop, what a process has cost, starting another program (the recorder's encoder, the
 // tests' runs of the program), files written in place, temporary folders, where the executable
-// lies, whether a graphics device is at hand, and giving the time away while the window waits.
-// Each system has one implementation file beside this header, and the build picks it:
-// system_posix.cpp for Linux.
+// lies, whether a graphics device is at hand, giving the time away while the window waits, who
+// sizes the window, and handing the user a file saved for them. Each system has one
+// implementation file beside this header, and the build picks it: system_posix.cpp for Linux,
+// system_browser.cpp for a web page (emscripten); both keep their files and folders in
+// files_posix.cpp.
 #pragma once
 
 #include <chrono>
@@ -38,7 +40,8 @@ double process_peak_megabytes();
 // ---- Waiting
 
 // Gives the time until `due` away (the window's pacing, a pause); returns at once when it has
-// passed.
+// passed. In a page the program runs on the page's own thread, so this is where the page draws,
+// plays and takes its input: it gives the page its turn even when `due` has passed.
 void sleep_until(std::chrono::steady_clock::time_point due);
 
 // ---- Other programs
@@ -155,5 +158,14 @@ std::filesystem::path executable_directory();
 // Whether this machine has a graphics device that OpenGL could draw with (else OpenGL would
 // draw on the CPU).
 bool graphics_device_at_hand();
+
+// ---- The window and the user
+
+// Whether the program sizes its window itself (on a desktop); a page's canvas is sized by the
+// page, and the program fits its picture into what it is given.
+bool window_sized_by_program();
+// A file just saved for the user (F12's frame) in the folder the program was started in; a page
+// moves it out of its file system into the browser's downloads.
+void hand_to_user(const std::filesystem::path& path);
 
 }  // namespace host

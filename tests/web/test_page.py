@@ -12,6 +12,7 @@ scripts/test runs it after scripts/web; it ends with one line, "web: N passed, N
 import argparse
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -45,6 +46,10 @@ def native_trace(*options):
 
 def records(lines):
     return [json.loads(line) for line in lines]
+
+
+def native_frame(line):
+    return json.loads(line)["frame"]
 
 
 def first_frame_of(trace_records, scene_state):
@@ -229,6 +234,68 @@ class PageTest(unittest.TestCase):
         record = self.wait_for_record(page, lambda r: r["frame"] == 0, timeout=10)
         self.assertEqual(record, native[0])
         self.assertGreater(len(self.trace(page)), played)
+        self.assertEqual(self.page_errors(page), [])
+
+    def test_the_host_keys_work_as_in_the_window(self):
+        options = ["--keys", README_KEYS, "--frames", "4000"]
+        native_lines = native_trace(*options)
+        native = {record["frame"]: record for record in records(native_lines)}
+        scene_8086 = first_frame_of(native.values(), 2)
+        downloads = tempfile.mkdtemp(prefix="zobravine-web-downloads-")
+        self.addCleanup(shutil.rmtree, downloads, True)
+        Session.browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        page = self.open_page(options=options + ["--start", str(scene_8086 + 50), "--trace", "/dev/stdout"])
+        page.evaluate("zobravine.play()", gesture=True)
+        self.wait_for_record(page, lambda r: r["frame"] >= scene_8086 + 100)
+
+        def settled():
+            """The trace's length once it has stopped growing for half a second."""
+            count = len(self.trace(page))
+            while True:
+                page.pump(0.5)
+                if len(self.trace(page)) == count:
+                    return count
+                count = len(self.trace(page))
+
+        # Pause: virtual time stands still; F6 lets one frame through; Pause again goes on.
+        page.key("pause")
+        paused_at = settled()
+        time.sleep(0.5)
+        self.assertEqual(len(self.trace(page)), paused_at)
+        page.key("f6")
+        self.assertEqual(settled(), paused_at + 1)
+        page.key("pause")
+        self.wait_for_record(page, lambda r: r["frame"] >= native_frame(self.trace(page)[paused_at]) + 30)
+
+        # F1 and F9 draw over the picture and beside it, never into the trace's picture; off
+        # again, the canvas is the picture.
+        for key in ("f1", "f9"):
+            page.key(key)
+            page.pump(0.3)
+            record, _, crc = self.capture_held(page)
+            self.assertNotEqual(crc, native[record["frame"]]["picture"], key)
+            page.key(key)
+            page.pump(0.3)
+            record, size, crc = self.capture_held(page)
+            self.assertEqual((size, crc), ((640, 480), native[record["frame"]]["picture"]), key)
+
+        # F12 offers the frame on the canvas as a PNG download: the frame's own picture.
+        page.key("f12")
+        deadline = time.monotonic() + 20
+        while not [name for name in os.listdir(downloads) if name.endswith(".png")]:
+            self.assertLess(time.monotonic(), deadline, "no download came")
+            time.sleep(0.1)
+        name = [name for name in os.listdir(downloads) if name.endswith(".png")][0]
+        frame = int(name[len("zobravine-"):-len(".png")])
+        with open(os.path.join(downloads, name), "rb") as file:
+            self.assertEqual(png.picture_crc(file.read()), (640, 480, native[frame]["picture"]))
+
+        # F8 seeks to the next scene, the perspective's (states 3 and 4).
+        page.key("f8")
+        self.wait_for_record(page, lambda r: r["watch"]["scene_state"] in (3, 4), timeout=20)
+        # None of it changed a frame: every line is the native run's.
+        for line in self.trace(page):
+            self.assertEqual(line, native_lines[native_frame(line)])
         self.assertEqual(self.page_errors(page), [])
 
     def test_an_address_the_command_line_refuses_ends_with_its_line(self):

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/study/scene_names.h"
+#include "host/system/system.h"
 
 namespace host {
 
@@ -164,7 +165,7 @@ Options parse_options(int argc, const char* const* argv) {
         }
     }
     // Headless, nothing waits for the wall clock: the card's core renders beside the machine.
-    options.machine.sound_thread = options.headless;
+    options.machine.sound_thread = options.headless && threads_at_hand();
     if (options.headless && (options.scale || options.fullscreen)) {
         throw UsageError(std::string(options.scale ? "--scale" : "--fullscreen") + " needs a window, not --headless");
     }

@@ -1,7 +1,7 @@
 // What differs between the systems the host runs on, and nothing else: the signals that ask a
 // run to stop, what a process has cost, starting another program (the recorder's encoder, the
 // tests' runs of the program), files written in place, temporary folders, where the executable
-// lies, whether a graphics device is at hand, giving the time away while the window waits, who
+// lies, whether a graphics device and threads are at hand, giving the time away while the window waits, who
 // sizes the window, and handing the user a file saved for them. Each system has one
 // implementation file beside this header, and the build picks it: system_posix.cpp for Linux,
 // system_browser.cpp for a web page (emscripten); both keep their files and folders in
@@ -158,6 +158,10 @@ std::filesystem::path executable_directory();
 // Whether this machine has a graphics device that OpenGL could draw with (else OpenGL would
 // draw on the CPU).
 bool graphics_device_at_hand();
+
+// Whether the program may start threads of its own (the sound core's, headless); a page's program
+// has the page's one thread.
+bool threads_at_hand();
 
 // ---- The window and the user
 

@@ -112,6 +112,8 @@ std::filesystem::path executable_directory() { return {}; }
 // The browser draws WebGL with what it has.
 bool graphics_device_at_hand() { return true; }
 
+bool threads_at_hand() { return false; }
+
 // ---- The window and the user
 
 bool window_sized_by_program() { return false; }

@@ -254,6 +254,8 @@ bool graphics_device_at_hand() {
     return access("/dev/nvidiactl", R_OK | W_OK) == 0;
 }
 
+bool threads_at_hand() { return true; }
+
 // ---- The window and the user
 
 bool window_sized_by_program() { return true; }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdio>
-#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -65,7 +64,6 @@ Cpu::Cpu(Machine& machine) : machine_(machine), memory_(machine.memory().convent
     // No memory and no port of the host is granted: every access comes to access() below,
     // which knows only conventional memory, the VGA and the machine's port bus.
     emu_ = x86emu_new(0, 0);
-    if (emu_ == nullptr) throw std::bad_alloc();
     emu_->_private = this;
     x86emu_set_memio_handler(emu_, &Cpu::access);
     x86emu_set_intr_handler(emu_, &Cpu::interrupt);

@@ -1,6 +1,8 @@
 // The generated song, read as the player reads it and heard through the machine's card: it
-// fits the player, sets the chip up before it plays, ends every note within its pass, and
-// every voice of it is heard, unclipped, with no drop where the loop joins.
+// fills what the player reads, its seam is harmless and on time, no tick writes more than a
+// card takes, it sets the chip up before it plays, ends every note within its pass, and every
+// voice of it is heard, unclipped, with no drop where the loop joins and no phrase heavy below
+// the bass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "../../tools/data/song/score.h"
 #include "../../tools/data/song/song.h"
 #include "music/music.h"
 #include "state/state.h"
 #include "support/machine_test.h"
+#include "support/port_log.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -55,25 +59,34 @@ std::vector<int> voice_registers(const std::vector<int>& slots, int channel) {
 }
 
 constexpr uint8_t kDrumBits = 0x1F;
+constexpr uint16_t kOplDataPort = 0x389;
 constexpr uint8_t kRhythmMode = 0x20;
 
-TEST(SongFileTest, FitsThePlayerAndLastsItsBars) {
+constexpr long kSongTicks = long{data::kSongBars} * data::kSongTicksPerBar;
+
+TEST(SongFileTest, FillsWhatThePlayerReadsAndLastsItsBars) {
+    // The generator lays the file out for the player's read and its seam.
+    static_assert(data::song::kPlayerRecords * 4 == kMusicReadSize);
+    static_assert(data::song::kSeamRecord * 4 == kMusicWrapOffset);
     const std::vector<uint8_t> bytes = read_bytes(kSongPath);
-    ASSERT_FALSE(bytes.empty()) << kSongPath;
-    EXPECT_EQ(bytes.size() % 4, 0u);
+    // Every record the player reads is the song's: the events it converts are all music but
+    // the few past the read, and no run of leftover zeros plays at once at the end of a pass.
+    ASSERT_EQ(bytes.size(), size_t{kMusicReadSize}) << kSongPath;
     const std::vector<Record> song = read_song();
-    // With no more records than end before 0xBFAC, every pass ends in the zeros the buffer
-    // holds after the song: no record is played from the unconverted bytes or the unread tail.
-    EXPECT_LE(song.size() * 4, size_t{kMusicWrapOffset});
     long ticks = 0;
     for (size_t i = 0; i < song.size(); ++i) {
         ASSERT_LT(song[i].delay, 256) << "record " << i << ": the player keeps only the low byte";
         ticks += song[i].delay;
     }
-    EXPECT_EQ(ticks, long{data::kSongBars} * data::kSongTicksPerBar);
-    // 60 ticks a second: between two and a half and four minutes.
-    EXPECT_GE(ticks, 150 * 60);
-    EXPECT_LE(ticks, 240 * 60);
+    // The event after the converted ones is the record at the wrap offset's bytes: a write to
+    // register 0, which the chip does not have, waiting before the first record comes again.
+    const Record& seam = song[kMusicWrapOffset / 4];
+    EXPECT_EQ(seam.reg, 0x00);
+    EXPECT_GE(seam.delay & 0xFF, 1) << "the tick would go on into the bytes after it";
+    EXPECT_EQ(ticks + (seam.delay & 0xFF), kSongTicks);
+    // 60 ticks a second: about a loop of the demo, so that it does not repeat within one.
+    EXPECT_GE(kSongTicks, 270 * 60);
+    EXPECT_LE(kSongTicks, 330 * 60);
 }
 
 TEST(SongFileTest, SetsTheChipUpBeforeEveryVoiceSounds) {
@@ -132,13 +145,36 @@ TEST(SongFileTest, SetsTheChipUpBeforeEveryVoiceSounds) {
 
 // ---- Heard through the machine.
 
-double rms_dbfs(const int16_t* samples, size_t count) {
+template <typename Sample>
+double rms_dbfs(const Sample* samples, size_t count) {
     double energy = 0;
     for (size_t i = 0; i < count; ++i) energy += double(samples[i]) * samples[i];
     return 10 * std::log10(energy / double(count) / (32768.0 * 32768.0) + 1e-15);
 }
 
+// What lies below the bass's lowest notes: the sound through a fourth-order Butterworth low
+// pass at 80 Hz (two biquads), the kick's body and any offset the card's output carries.
+std::vector<double> below_80_hz(const std::vector<int16_t>& sound) {
+    std::vector<double> low(sound.begin(), sound.end());
+    const double w = 2 * 3.14159265358979 * 80.0 / pc::kOplSampleRate;
+    for (double q : {0.5412, 1.3066}) {
+        const double alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+        const double b0 = (1 - std::cos(w)) / 2 / a0, b1 = 2 * b0, a1 = -2 * std::cos(w) / a0, a2 = (1 - alpha) / a0;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& x : low) {
+            const double y = b0 * (x + x2) + b1 * x1 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            x = y;
+        }
+    }
+    return low;
+}
+
 constexpr double kBarSeconds = data::kSongTicksPerBar / 60.0;
+constexpr double kLowBandBelowTheWhole = 8.0;  // dB
 
 class SongSoundTest : public MachineTest {
 protected:
@@ -172,6 +208,37 @@ protected:
     static size_t at(double seconds) { return static_cast<size_t>(seconds * pc::kOplSampleRate); }
 };
 
+// A YM3812 takes a register write 3.3 us after its index and 23 us after its value; the
+// player waits for neither. The busiest tick must leave a card three quarters of its 1/60 s.
+constexpr int kWritesACardTakesInATick = 16667 / 4 / 27;
+
+TEST_F(SongSoundTest, EveryTickFitsACardAndThePassComesRoundOnTime) {
+    music_load(kSongPath.c_str());
+    ASSERT_TRUE(music_playable);
+    PortLog log(machine);
+    long tick = 0;
+    int writes = 0;
+    std::vector<long> first_event_ticks;  // the ticks in which the player writes event 0
+    log.on_access = [&](const BusAccess& access) {
+        if (access.port != kOplDataPort) return;
+        ++writes;
+        if (music_pos == 0) first_event_ticks.push_back(tick);  // the event being written
+    };
+    int busiest = 0;
+    long busiest_tick = 0;
+    for (; tick <= 2 * kSongTicks; ++tick) {
+        writes = 0;
+        music_tick();
+        if (writes > busiest) {
+            busiest = writes;
+            busiest_tick = tick;
+        }
+    }
+    EXPECT_LE(busiest, kWritesACardTakesInATick) << "tick " << busiest_tick;
+    EXPECT_EQ(first_event_ticks, (std::vector<long>{0, kSongTicks, 2 * kSongTicks}))
+        << "each pass lasts the song's bars, the seam included";
+}
+
 TEST_F(SongSoundTest, HeardThroughoutUnclippedAndSeamlessAtTheLoop) {
     const double song_seconds = data::kSongBars * kBarSeconds;
     const std::vector<int16_t> sound = play(kSongPath, song_seconds + 4 * kBarSeconds);
@@ -192,6 +259,13 @@ TEST_F(SongSoundTest, HeardThroughoutUnclippedAndSeamlessAtTheLoop) {
     const double first = rms_dbfs(&sound[0], at(4 * kBarSeconds));
     const double again = rms_dbfs(&sound[at(song_seconds)], at(4 * kBarSeconds));
     EXPECT_NEAR(first, again, 1.0);
+    // No phrase of eight bars is heavy below the bass.
+    const std::vector<double> low = below_80_hz(sound);
+    for (double start = 0; start + 8 * kBarSeconds <= song_seconds; start += 8 * kBarSeconds) {
+        const double whole = rms_dbfs(&sound[at(start)], at(8 * kBarSeconds));
+        const double under = rms_dbfs(&low[at(start)], at(8 * kBarSeconds));
+        EXPECT_LT(under - whole, -kLowBandBelowTheWhole) << "the 8 bars from bar " << start / kBarSeconds;
+    }
 }
 
 // One voice at a time: the song with every other voice's key-ons taken out.

@@ -95,6 +95,15 @@ void Score::set_drum_attenuation(int tick, int attenuation) {
     for (const auto& [reg, level] : drum_levels_) add_if_changed(tick, kSetting, reg, attenuated(level, attenuation));
 }
 
+void Score::set_brightness(int tick, int channel, int level) {
+    const Instrument* instrument = channel < kMelodicChannels ? instruments_[channel] : nullptr;
+    if (instrument == nullptr || (instrument->feedback_connection & 1)) {
+        throw std::logic_error("brightness belongs to an FM channel with an instrument");
+    }
+    add_if_changed(tick, kSetting, static_cast<uint8_t>(0x40 + modulator_slot(channel)),
+                   attenuated(static_cast<uint8_t>(instrument->modulator.level & 0xC0), level));
+}
+
 void Score::set_drum_pitch(int tick, int channel, int midi_note) {
     const OplPitch pitch = opl_pitch(midi_note);
     add_if_changed(tick, kSetting, static_cast<uint8_t>(0xA0 + channel), static_cast<uint8_t>(pitch.fnum));
@@ -169,6 +178,20 @@ std::vector<ImfRecord> Score::records(int length) const {
         records.back().delay = static_cast<uint16_t>(gap);
     }
     return records;
+}
+
+std::vector<ImfRecord> player_file(std::vector<ImfRecord> song) {
+    if (static_cast<int>(song.size()) != kPlayerRecords - 1) {
+        throw std::logic_error("the song holds " + std::to_string(song.size()) + " records; the player reads " +
+                               std::to_string(kPlayerRecords) + ", the seam's included");
+    }
+    ImfRecord& before = song[kSeamRecord - 1];
+    if (before.delay == 0) throw std::logic_error("record " + std::to_string(kSeamRecord - 1) + " does not end a tick");
+    if (song.back().delay == 0) throw std::logic_error("the song's last record does not wait");
+    --before.delay;
+    --song.back().delay;
+    song.insert(song.begin() + kSeamRecord, ImfRecord{0x00, 0x00, 1});
+    return song;
 }
 
 void write_imf(const std::filesystem::path& file, const std::vector<ImfRecord>& records) {

@@ -61,6 +61,10 @@ public:
     void set_attenuation(int tick, int channel, int attenuation);
     // Softens every rhythm sound alike, the kick through its carrier.
     void set_drum_attenuation(int tick, int attenuation);
+    // The modulator's level (0 the strongest) of a channel whose carrier alone is heard: how
+    // far the modulator bends the carrier's sine, its brightness. The instrument's own level
+    // comes back with the next set_instrument.
+    void set_brightness(int tick, int channel, int level);
     // A note held from `tick` for `length` ticks; its key-off comes before any key-on at the
     // same tick, so a note can follow straight on.
     void note(int channel, int tick, int length, int midi_note);
@@ -97,6 +101,20 @@ private:
     std::vector<std::pair<int, uint8_t>> drum_hits_;  // tick, 0xBD bits
     uint8_t rhythm_base_ = 0x20;
 };
+
+// How the demo's player takes a file: one block read of kPlayerRecords records (65 372 bytes),
+// converted into events, and, at the end of every pass, one more event made of the first three
+// bytes of record kSeamRecord (byte 49 068, just past the converted events). The 13 events it
+// converts past the read are writes of 0 to register 0 with no delay.
+constexpr int kPlayerRecords = 16343;
+constexpr int kSeamRecord = 12267;
+
+// The song laid out for the player: `song` with one write to register 0 (an address the chip
+// ignores) of one tick inserted as record kSeamRecord, its tick taken from the gap after the
+// record before it; the pass's last tick is left to the player's own events and this record,
+// which then leads into the first record on time. Throws unless `song` holds one record fewer
+// than kPlayerRecords, a tick ends after record kSeamRecord - 1, and its last record waits.
+std::vector<ImfRecord> player_file(std::vector<ImfRecord> song);
 
 void write_imf(const std::filesystem::path& file, const std::vector<ImfRecord>& records);
 

@@ -1,7 +1,9 @@
-// The demo's song, in G major at 128.6 beats a minute (a sixteenth of 7 ticks at 60 Hz):
-// intro, A, B, A, bridge, B, A, turnaround, 92 bars that end on the dominant and lead straight
-// back into the intro's tonic. Channel 0 is the bass, 1 the lead, 2 the arpeggio, 3-5 the
-// chords; 6-8 play the drums in rhythm mode.
+// The demo's song, in G major at 128.6 beats a minute (a sixteenth of 7 ticks at 60 Hz), about
+// a loop of the demo long so that nothing comes twice within one: intro, A, B, A, the minor
+// theme in E minor, bridge, B, A, a breakdown, the minor theme again, a rise, A and B a tone up
+// in A, a coda, and a turnaround in G: 164 bars that end on the dominant and lead straight back
+// into the intro's tonic. Channel 0 is the bass, 1 the lead, 2 the arpeggio (and the
+// breakdown's call), 3-5 the chords; 6-8 play the drums in rhythm mode.
 #include "song/song.h"
 
 #include <algorithm>
@@ -28,9 +30,13 @@ using song::Score;
 constexpr Instrument kFmBass = {"fm bass", {0x21, 0x17, 0xF5, 0x86, 0x00}, {0x21, 0x03, 0xF2, 0x37, 0x00}, 0x0A};
 // A half-sine carrier under a fed-back modulator: a reedy lead with the chip's vibrato.
 constexpr Instrument kReedLead = {"reed lead", {0x61, 0x1C, 0xF3, 0x24, 0x00}, {0x61, 0x00, 0xF1, 0x16, 0x01}, 0x0C};
-// An absolute-sine carrier, a light second-harmonic modulator and a slow decay: a glassy,
-// singing lead for the B section and the bridge.
-constexpr Instrument kGlassLead = {"glass lead", {0x62, 0x26, 0xF4, 0x55, 0x00}, {0x61, 0x04, 0xD2, 0x25, 0x02}, 0x04};
+// A light modulator of absolute sines over a carrier an octave up, and a slow decay: a glassy,
+// singing lead for the B sections and the bridge, sounding an octave above its notes. The
+// carrier stays a sine: a half or absolute sine carrier is never negative, and the offset it
+// adds follows every note as a thump below the bass.
+constexpr Instrument kGlassLead = {"glass lead", {0x62, 0x26, 0xF4, 0x55, 0x02}, {0x62, 0x04, 0xD2, 0x25, 0x00}, 0x04};
+// A fed-back modulator of quarter pulses over a sine: a buzzy, brassy lead for the minor theme.
+constexpr Instrument kPulseLead = {"pulse lead", {0x21, 0x1C, 0xF2, 0x34, 0x03}, {0x21, 0x02, 0xF3, 0x26, 0x00}, 0x08};
 // A non-sustaining carrier struck by a third-harmonic half-sine modulator: a marimba-like pluck.
 constexpr Instrument kPluck = {"pluck", {0x03, 0x22, 0xF7, 0x47, 0x01}, {0x01, 0x01, 0xF6, 0x36, 0x00}, 0x06};
 // Additive fundamental and octave, the octave with tremolo, slow attacks: a soft organ pad.
@@ -54,7 +60,7 @@ struct Chord {
     std::vector<int> tones;  // pitch classes, root first
 };
 
-Chord parse_chord(const std::string& name) {
+Chord parse_chord(const std::string& name, int transpose) {
     const int root = song::midi_note(name.substr(0, name[1] == '#' || name[1] == 'b' ? 2 : 1) + "4") % 12;
     const std::string quality = name.substr(name[1] == '#' || name[1] == 'b' ? 2 : 1);
     std::vector<int> intervals;
@@ -64,13 +70,14 @@ Chord parse_chord(const std::string& name) {
     else if (quality == "m7") intervals = {0, 3, 7, 10};
     else if (quality == "sus4") intervals = {0, 5, 7};
     else throw std::invalid_argument("unknown chord " + name);
-    Chord chord{root, {}};
-    for (int interval : intervals) chord.tones.push_back((root + interval) % 12);
+    const int key_root = (root + transpose + 12) % 12;
+    Chord chord{key_root, {}};
+    for (int interval : intervals) chord.tones.push_back((key_root + interval) % 12);
     return chord;
 }
 
-// A chord per half bar for a whole section.
-std::vector<Chord> parse_changes(const std::string& changes) {
+// A chord per half bar for a whole section, `transpose` semitones up.
+std::vector<Chord> parse_changes(const std::string& changes, int transpose = 0) {
     std::vector<Chord> halves;
     std::istringstream in(changes);
     std::string bar;
@@ -78,8 +85,8 @@ std::vector<Chord> parse_changes(const std::string& changes) {
         const size_t dash = bar.find('-');
         const std::string first = bar.substr(0, dash);
         const std::string second = dash == std::string::npos ? first : bar.substr(dash + 1);
-        halves.push_back(parse_chord(first));
-        halves.push_back(parse_chord(second));
+        halves.push_back(parse_chord(first, transpose));
+        halves.push_back(parse_chord(second, transpose));
     }
     return halves;
 }
@@ -205,6 +212,13 @@ constexpr Beat kHalfFillBeat = {"x.........x.....", "........x...x.xx", "x.x.x.x
 constexpr Beat kQuietBeat = {"................", "................", "x...x...x...x...", "................", "................"};
 constexpr Beat kRiseBeat = {"x.......x.......", "x.x.x.x.x.x.x.x.", "x.x.x.x.x.x.x.x.", "................", "................"};
 constexpr Beat kRollBeat = {"x...x...x...x...", "xxxxxxxxxxxxxxxx", "................", "................", "................"};
+// The minor theme's four on the floor, the hat on the off-beats and then running; the
+// breakdown's broken kick.
+constexpr Beat kDiscoBeat = {"x...x...x...x...", "....x.......x...", "..x...x...x...x.", "................", "................"};
+constexpr Beat kDiscoFillBeat = {"x...x...x...x...", "....x.......x.xx", "..x...x...x.....", "................", "..........h.m.l."};
+constexpr Beat kBusyBeat = {"x...x...x...x...", "....x.......x...", "xxx.xxx.xxx.xxx.", "................", "................"};
+constexpr Beat kBreakBeat = {"x..x..x...x.....", "....x.......x...", "x.x.x.x.x.x.x.x.", "................", "................"};
+constexpr Beat kBreakFillBeat = {"x..x..x...x.....", "....x.......xxxx", "x.x.x.x.x.x.....", "................", "..........h.m.l."};
 constexpr Beat kFadeBeat = {"................", "................", "..x...x...x...x.", "................", "................"};
 
 void play_beat(Score& score, int tick, const Beat& beat, bool crash = false) {
@@ -246,15 +260,40 @@ const char* const kTuneACadence[] = {
     "B5:4 A5:2 G5:2 D5:4 B4:4", "A4:2 D5:2 F#5:2 A5:2 G5:2 F#5:2 E5:2 D5:2",
     "E5:3 D5:1 C5:2 E5:2 D5:2 C5:2 B4:2 A4:2", "G4:8 r:8",
 };
+// A's cadence for the coda, a tone up in A, ends on a pickup through E, the note that A and
+// the turnaround's C share.
+const char* const kTuneCoda[] = {kTuneACadence[0], kTuneACadence[1], kTuneACadence[2], "G4:8 r:4 B4:2 D5:2"};
 const char* const kTuneB[] = {
     "E5:6 D5:2 C5:4 G4:4", "F#5:6 E5:2 D5:4 A4:4", "D5:4 F#5:4 B5:6 A5:2", "G5:12 r:4",
     "A5:4 G5:2 E5:2 C5:4 E5:4", "F#5:4 D5:2 B4:2 D5:4 F#5:4",
 };
 const char* const kTuneBFirstEnding[] = {"G5:4 E5:4 C5:2 D5:2 E5:4", "F#5:8 A5:4 r:4"};
 const char* const kTuneBSecondEnding[] = {"G5:3 A5:1 G5:2 E5:2 G5:2 A5:2 B5:4", "A5:8 F#5:4 r:4"};
+// The minor theme: a riff of repeated notes pushed across the beat, then the same changes
+// answered with long notes before the riff comes back.
+const char* const kTuneC[] = {
+    "E5:2 r:1 E5:1 G5:2 E5:2 B5:3 A5:1 G5:2 F#5:2", "E5:2 r:1 E5:1 G5:2 E5:2 C6:4 B5:2 G5:2",
+    "F#5:2 r:1 F#5:1 A5:2 F#5:2 D6:3 C6:1 B5:2 A5:2", "B5:6 A5:2 F#5:4 D5:4",
+    "E5:2 r:1 E5:1 G5:2 E5:2 B5:3 A5:1 G5:2 F#5:2", "G5:2 r:1 G5:1 C6:2 G5:2 E6:4 D6:2 C6:2",
+    "C6:3 B5:1 A5:2 C6:2 B5:3 A5:1 F#5:2 D#5:2", "E5:8 r:4 B4:4",
+    "G5:6 F#5:2 E5:4 B4:4", "C5:2 E5:2 G5:2 C6:6 B5:2 A5:2", "A5:6 G5:2 F#5:4 D5:4",
+    "D5:2 F#5:2 B5:2 D6:6 B5:2 A5:2",
+    "E5:2 r:1 E5:1 G5:2 E5:2 B5:3 A5:1 G5:2 F#5:2", "G5:2 r:1 G5:1 C6:2 G5:2 E6:4 D6:2 C6:2",
+    "C6:3 B5:1 A5:2 C6:2 B5:3 A5:1 F#5:2 D#5:2", "E5:12 r:4",
+};
+// The breakdown's call on the pluck: a broken chord with a gap in it, the same shape on
+// every chord.
+const char* const kTuneBreakdown[] = {
+    "E4:2 G4:1 B4:1 r:2 E5:2 r:2 D5:1 B4:1 G4:2 A4:2", "E4:2 G4:1 C5:1 r:2 E5:2 r:2 D5:1 C5:1 G4:2 E4:2",
+    "F#4:2 A4:1 D5:1 r:2 F#5:2 r:2 E5:1 D5:1 A4:2 F#4:2", "F#4:2 B4:1 D5:1 r:2 F#5:2 r:2 D5:1 B4:1 F#4:2 D4:2",
+    "E4:2 G4:1 B4:1 r:2 E5:2 r:2 D5:1 B4:1 G4:2 A4:2", "E4:2 G4:1 C5:1 r:2 E5:2 r:2 D5:1 C5:1 G4:2 E4:2",
+    "E4:2 A4:1 C5:1 r:2 E5:2 r:2 D#5:1 B4:1 F#4:2 D#4:2", "E4:2 G4:1 B4:1 r:2 E5:4 r:6",
+};
 const char* const kTuneBridge[] = {
     "B4:16", "C5:8 E5:8", "D5:16", "F#5:8 A5:8", "G5:16", "A5:16", "F#5:8 A5:8", "D6:8 r:8",
 };
+// From E minor up to the dominant of A: the lead climbs by long notes to the leading tone.
+const char* const kTuneRise[] = {"E5:8 G5:8", "F#5:8 A5:8", "G#5:8 B5:8", "D6:4 C#6:4 B5:4 G#5:4"};
 const char* const kTuneTurnaround[] = {
     "E5:2 G5:2 C6:4 B5:4 G5:4", "A5:8 F#5:8", "E5:2 G5:2 C6:4 D6:4 B5:4", "A5:6 F#5:2 D5:4 r:4",
 };
@@ -269,7 +308,11 @@ std::string join(const char* const (&bars)[N]) {
 constexpr const char* kChangesIntro = "G Em C D G Em C D";
 constexpr const char* kChangesA = "G D Em C G D C D G D Em C G D C G";
 constexpr const char* kChangesB = "C D Bm Em Am Bm C D";
+constexpr const char* kChangesC = "Em C D Bm Em C Am-B7 Em Em C D Bm Em C Am-B7 Em";
+constexpr const char* kChangesBreakdown = "Em C D Bm Em C Am-B7 Em";
 constexpr const char* kChangesBridge = "Em C G D Eb F Dsus4 D";
+constexpr const char* kChangesRise = "C D E E7";
+constexpr const char* kChangesCoda = "G D C G";  // A's last four bars
 constexpr const char* kChangesTurnaround = "C D C D";
 
 constexpr const char* kBassDrive = "1:2 1:2 8:2 1:2 1:2 8:2 5:2 8:2";
@@ -277,10 +320,25 @@ constexpr const char* kBassWalk = "1:2 8:2 1:2 8:2 5:2 8:2 3:2 5:2";
 constexpr const char* kBassSway = "1:3 1:3 5:2 8:4 5:2 1:2";
 constexpr const char* kBassHold = "1:16";
 constexpr const char* kBassPulse = "1:4 1:4 1:4 5:4";
+constexpr const char* kBassOctaves = "1:2 8:2 1:2 8:2 1:2 8:2 1:2 8:2";
+constexpr const char* kBassRiff = "1:3 1:1 8:2 1:2 5:2 8:2 5:2 3:2";
+
+// The last A and B sections, and the coda after them, sound a whole tone up, in A: the lift
+// that keeps the last minute from sounding like the first.
+constexpr int kLift = 2;
+
+// Two places take a number of steps that the player's file asks for (see write_song): the
+// glass lead opening up over the bridge's first half, from a pure sine (modulator level 63)
+// to its own brightness, and the lead fading out over the last two bars.
+constexpr int kBridgeOpening = 63 - kGlassLead.modulator.level;
+constexpr int kLastFade = 32;
 
 class Song {
 public:
-    Song() {
+    Song(int opening_steps, int fade_steps) {
+        if (opening_steps < 1 || opening_steps > kBridgeOpening || fade_steps < 1 || fade_steps > kLastFade) {
+            throw std::logic_error("the song's steps are out of their range");
+        }
         // The player has cleared every register: waveform selection, rhythm mode and all
         // instruments are set again at the start of each pass.
         score_.write(0, 0x01, 0x20);
@@ -300,13 +358,20 @@ public:
         score_.set_drum_pitch(0, 8, song::midi_note("A3"));
 
         intro();
-        section_a(false, 4);
+        section_a(false, 4, 2);
         section_b(true);
-        section_a(true, 3);
-        bridge();
+        section_a(true, 3, 2);
+        section_c(false);
+        bridge(opening_steps);
         section_b(false);
-        section_a(true, 2, true);
-        turnaround();
+        section_a(true, 2, 0, 12);
+        breakdown();
+        section_c(true);
+        rise();
+        section_a(true, 3, 0, 0, kLift);
+        section_b(false, kLift);
+        coda();
+        turnaround(fade_steps);
     }
 
     std::vector<song::ImfRecord> records() const { return score_.records(tick_); }
@@ -321,6 +386,14 @@ private:
         score_.set_attenuation(tick, kArp, arp);
         for (int voice = 0; voice < 3; ++voice) score_.set_attenuation(tick, kPadFirst + voice, pad);
     }
+    // The bass line of a section phrase by phrase: four bars each, `pattern` for each phrase.
+    void play_bass_phrases(const std::vector<Chord>& changes, const std::vector<const char*>& patterns) {
+        for (size_t phrase = 0; phrase < patterns.size(); ++phrase) {
+            const std::vector<Chord> part(changes.begin() + 8 * static_cast<long>(phrase),
+                                          changes.begin() + 8 * static_cast<long>(phrase) + 8);
+            play_bass(score_, bar_tick(4 * static_cast<int>(phrase)), part, patterns[phrase], 4);
+        }
+    }
 
     // Chords, the arpeggio and a soft pulse of bass over a kick and hats, as the turnaround left
     // them; then the driving bass and a four-to-the-floor kick; the last bar's fill leads into A.
@@ -330,49 +403,46 @@ private:
         play_pads(score_, tick_, changes, 16);
         play_arpeggio(score_, tick_, changes, 2, 4);
         play_drums(score_, tick_, 4, kIntroBeat, kIntroBeat, false);
-        const std::vector<Chord> first(changes.begin(), changes.begin() + 8);
-        const std::vector<Chord> second(changes.begin() + 8, changes.end());
         score_.set_attenuation(tick_, kBass, 4);
-        play_bass(score_, tick_, first, kBassPulse, 4);
+        play_bass_phrases(changes, {kBassPulse});
         score_.set_attenuation(bar_tick(4), kBass, 0);
+        const std::vector<Chord> second(changes.begin() + 8, changes.end());
         play_bass(score_, bar_tick(4), second, kBassDrive, 4);
         play_drums(score_, bar_tick(4), 4, kFloorBeat, kFillBeat, false);
         tick_ = bar_tick(8);
     }
 
     // The tune on the reed lead. The repeats answer the opening with the climbing phrase and
-    // add the sixteenth arpeggio at `arp_attenuation`; the last time the answer rises an octave.
-    void section_a(bool answered, int arp_attenuation, bool lifted = false) {
-        const std::vector<Chord> changes = parse_changes(kChangesA);
+    // add the sixteenth arpeggio at `arp_attenuation`; the answer may rise `answer_lift`
+    // semitones above the rest, the whole section `transpose`.
+    void section_a(bool answered, int arp_attenuation, int drums, int answer_lift = 0, int transpose = 0) {
+        const std::vector<Chord> changes = parse_changes(kChangesA, transpose);
         score_.set_instrument(tick_, kLead, kReedLead);
-        set_levels(tick_, 0, 0, arp_attenuation, 6, lifted ? 0 : 2);
-        const std::vector<Step> first(parse_melody(join(kTuneA)));
-        play(score_, kLead, tick_, first);
+        set_levels(tick_, 0, 0, arp_attenuation, 6, drums);
+        play(score_, kLead, tick_, parse_melody(join(kTuneA)), transpose);
         play(score_, kLead, bar_tick(8), parse_melody(answered ? join(kTuneAAnswer) : join(kTuneAOpening)),
-             lifted ? 12 : 0);
-        play(score_, kLead, bar_tick(12), parse_melody(join(kTuneACadence)));
+             transpose + answer_lift);
+        play(score_, kLead, bar_tick(12), parse_melody(join(kTuneACadence)), transpose);
         play_pads(score_, tick_, changes, 8);
         if (answered) play_arpeggio(score_, tick_, changes, 1, 5);
-        for (int phrase = 0; phrase < 4; ++phrase) {
-            const std::vector<Chord> part(changes.begin() + 8 * phrase, changes.begin() + 8 * phrase + 8);
-            play_bass(score_, bar_tick(4 * phrase), part, phrase % 2 == 1 ? kBassWalk : kBassDrive, 4);
-        }
+        play_bass_phrases(changes, {kBassDrive, kBassWalk, kBassDrive, kBassWalk});
         play_drums(score_, tick_, 8, kMainBeat, kFillBeat, true);
         play_drums(score_, bar_tick(8), 8, kPushBeat, kFillBeat, true);
         tick_ = bar_tick(16);
     }
 
     // The glass lead over a half-time beat and a swaying bass; the first time through it is
-    // sixteen bars with two endings, after the bridge only the second half.
-    void section_b(bool whole) {
-        const std::vector<Chord> changes = parse_changes(kChangesB);
+    // sixteen bars with two endings, later only the second half. The bass stays back here:
+    // the half-time beat leaves it alone under the long notes.
+    void section_b(bool whole, int transpose = 0) {
+        const std::vector<Chord> changes = parse_changes(kChangesB, transpose);
         const int passes = whole ? 2 : 1;
         score_.set_instrument(tick_, kLead, kGlassLead);
-        set_levels(tick_, 3, 1, 6, 7, 5);
+        set_levels(tick_, 5, 3, 6, 7, 5);
         for (int pass = 0; pass < passes; ++pass) {
             const bool last = pass == passes - 1;
             const std::string tune = join(kTuneB) + (last ? join(kTuneBSecondEnding) : join(kTuneBFirstEnding));
-            play(score_, kLead, tick_, parse_melody(tune));
+            play(score_, kLead, tick_, parse_melody(tune), transpose);
             play_pads(score_, tick_, changes, 16);
             play_arpeggio(score_, tick_, changes, 1, 4);
             play_bass(score_, tick_, changes, kBassSway, 8);
@@ -381,18 +451,58 @@ private:
         }
     }
 
-    // The breakdown: long chords and notes over quiet hats, then a rise through Eb and F to
-    // the dominant, the pads swelling and the snare rolling into the last B.
-    void bridge() {
+    // The relative minor: the pulse lead's riff over octave bass and four on the floor. The
+    // second time the chords pulse from the start, the hats run in sixteenths and the arpeggio
+    // climbs higher.
+    void section_c(bool again) {
+        const std::vector<Chord> changes = parse_changes(kChangesC);
+        score_.set_instrument(tick_, kLead, kPulseLead);
+        set_levels(tick_, 2, 1, again ? 5 : 7, 9, 2);
+        play(score_, kLead, tick_, parse_melody(join(kTuneC)), 0, 2);
+        // The chords hold half bars under the riff the first time, then pulse on every beat.
+        const std::vector<Chord> first(changes.begin(), changes.begin() + 16);
+        const std::vector<Chord> second(changes.begin() + 16, changes.end());
+        play_pads(score_, tick_, first, again ? 4 : 8);
+        play_pads(score_, bar_tick(8), second, 4);
+        play_arpeggio(score_, tick_, changes, 2, again ? 5 : 3);
+        play_bass_phrases(changes, {kBassOctaves, kBassOctaves, kBassOctaves, kBassRiff});
+        const Beat& beat = again ? kBusyBeat : kDiscoBeat;
+        play_drums(score_, tick_, 8, beat, kDiscoFillBeat, true);
+        play_drums(score_, bar_tick(8), 8, beat, kDiscoFillBeat, again);
+        tick_ = bar_tick(16);
+    }
+
+    // The breakdown: bass, drums and the pluck's call alone; the chords come back for the
+    // second half, and the fill leads into the minor theme's return.
+    void breakdown() {
+        const std::vector<Chord> changes = parse_changes(kChangesBreakdown);
+        set_levels(tick_, 1, 0, 0, 6, 3);
+        play(score_, kArp, tick_, parse_melody(join(kTuneBreakdown)));
+        play_bass_phrases(changes, {kBassRiff, kBassRiff});
+        const std::vector<Chord> second(changes.begin() + 8, changes.end());
+        play_pads(score_, bar_tick(4), second, 16);
+        play_drums(score_, tick_, 4, kBreakBeat, kBreakBeat, true);
+        play_drums(score_, bar_tick(4), 4, kBreakBeat, kBreakFillBeat, false);
+        for (int voice = 0; voice < 3; ++voice) score_.set_attenuation(bar_tick(4), kPadFirst + voice, 6);
+        tick_ = bar_tick(8);
+    }
+
+    // The bridge: long chords and notes over quiet hats, the glass lead opening up from a
+    // pure sine in `opening_steps`; then a rise through Eb and F to the dominant, the pads
+    // swelling and the snare rolling into the last B.
+    void bridge(int opening_steps) {
         const std::vector<Chord> changes = parse_changes(kChangesBridge);
         score_.set_instrument(tick_, kLead, kGlassLead);
         set_levels(tick_, 4, 4, 10, 3, 4);
+        score_.set_brightness(tick_, kLead, kGlassLead.modulator.level + kBridgeOpening);
+        for (int step = 1; step <= opening_steps; ++step) {
+            const int level = kGlassLead.modulator.level + kBridgeOpening - (kBridgeOpening * step + opening_steps / 2) / opening_steps;
+            score_.set_brightness(tick_ + 4 * kTicksPerBar * step / (opening_steps + 1), kLead, level);
+        }
         play(score_, kLead, tick_, parse_melody(join(kTuneBridge)), 0, 2);
         play_pads(score_, tick_, changes, 16);
-        const std::vector<Chord> first(changes.begin(), changes.begin() + 8);
+        play_bass_phrases(changes, {kBassHold, kBassPulse});
         const std::vector<Chord> second(changes.begin() + 8, changes.end());
-        play_bass(score_, tick_, first, kBassHold, 4);
-        play_bass(score_, bar_tick(4), second, kBassPulse, 4);
         play_arpeggio(score_, bar_tick(4), second, 2, 4);
         play_drums(score_, tick_, 4, kQuietBeat, kQuietBeat, false);
         play_drums(score_, bar_tick(4), 2, kRiseBeat, kRiseBeat, false);
@@ -406,11 +516,45 @@ private:
         tick_ = bar_tick(8);
     }
 
-    // C D C D on the reed lead; the drums and the lead thin out in the last two bars so the
-    // intro's texture follows without a drop, and the dominant leads into its tonic.
-    void turnaround() {
-        const std::vector<Chord> changes = parse_changes(kChangesTurnaround);
+    // Four bars that turn the minor theme's E minor into E major, the dominant of A: the reed
+    // lead climbs, the snare rolls, and the last A comes a tone higher.
+    void rise() {
+        const std::vector<Chord> changes = parse_changes(kChangesRise);
         score_.set_instrument(tick_, kLead, kReedLead);
+        set_levels(tick_, 2, 2, 6, 6, 3);
+        play(score_, kLead, tick_, parse_melody(join(kTuneRise)), 0, 2);
+        play_pads(score_, tick_, changes, 8);
+        play_arpeggio(score_, tick_, changes, 1, 5);
+        play_bass(score_, tick_, changes, kBassPulse, 4);
+        play_drums(score_, tick_, 2, kRiseBeat, kRiseBeat, true);
+        play_drums(score_, bar_tick(2), 2, kRiseBeat, kRollBeat, false);
+        for (int beat = 0; beat < 16; ++beat) {
+            const int tick = tick_ + beat * 4 * kTicksPerSixteenth;
+            score_.set_attenuation(tick, kLead, 2 - beat / 6);
+            score_.set_drum_attenuation(tick, 3 - beat / 4);
+        }
+        tick_ = bar_tick(4);
+    }
+
+    // A's cadence in the key of A, the arpeggio slowing to eighths and the chords settling on
+    // its tonic.
+    void coda() {
+        const std::vector<Chord> changes = parse_changes(kChangesCoda, kLift);
+        score_.set_instrument(tick_, kLead, kReedLead);
+        set_levels(tick_, 0, 0, 3, 6, 2);
+        play(score_, kLead, tick_, parse_melody(join(kTuneCoda)), kLift);
+        play_pads(score_, tick_, changes, 8);
+        play_arpeggio(score_, tick_, changes, 2, 5);
+        play_bass(score_, tick_, changes, kBassWalk, 4);
+        play_drums(score_, tick_, 4, kMainBeat, kFillBeat, true);
+        tick_ = bar_tick(4);
+    }
+
+    // C D C D on the reed lead, back in G; the drums and the lead thin out in the last two
+    // bars, the lead fading in `fade_steps`, so the intro's texture follows without a drop,
+    // and the dominant leads into its tonic.
+    void turnaround(int fade_steps) {
+        const std::vector<Chord> changes = parse_changes(kChangesTurnaround);
         set_levels(tick_, 0, 0, 4, 8, 2);
         play(score_, kLead, tick_, parse_melody(join(kTuneTurnaround)));
         play_pads(score_, tick_, changes, 16);
@@ -420,10 +564,10 @@ private:
         play_bass(score_, bar_tick(2), last, kBassPulse, 2);
         play_drums(score_, tick_, 2, kMainBeat, kMainBeat, true);
         play_drums(score_, bar_tick(2), 2, kFadeBeat, kFadeBeat, false);
-        for (int beat = 0; beat < 8; ++beat) {
-            const int tick = bar_tick(2) + beat * 4 * kTicksPerSixteenth;
-            score_.set_attenuation(tick, kLead, beat);
-            score_.set_attenuation(tick, kBass, beat / 2);
+        for (int beat = 0; beat < 8; ++beat) score_.set_attenuation(bar_tick(2) + beat * 4 * kTicksPerSixteenth, kBass, beat / 2);
+        for (int step = 1; step <= fade_steps; ++step) {
+            score_.set_attenuation(bar_tick(2) + 2 * kTicksPerBar * (step - 1) / fade_steps, kLead,
+                                   (kLastFade * step + fade_steps / 2) / fade_steps);
         }
         tick_ = bar_tick(4);
     }
@@ -434,10 +578,25 @@ private:
 
 }  // namespace
 
+// The player reads a fixed number of records and takes its seam event from a fixed one of
+// them (score.h): the bridge's opening takes the most steps, up to one a level, that end a
+// tick right before that record, and the last fade the steps that make up the file's count.
 void write_song(const std::filesystem::path& file) {
-    const Song song;
-    if (song.length() != kSongBars * kSongTicksPerBar) throw std::logic_error("the song's length is not its bars");
-    song::write_imf(file, song.records());
+    for (int opening = kBridgeOpening; opening >= 1; --opening) {
+        const std::vector<song::ImfRecord> draft = Song(opening, 1).records();
+        if (draft.size() < song::kSeamRecord || draft[song::kSeamRecord - 1].delay == 0) continue;
+        const int fade = song::kPlayerRecords - static_cast<int>(draft.size());
+        if (fade < 1 || fade > kLastFade) {
+            throw std::logic_error("the song holds " + std::to_string(draft.size()) + " records; the last fade makes up " +
+                                   "the file's count from " + std::to_string(song::kPlayerRecords - kLastFade) +
+                                   " to " + std::to_string(song::kPlayerRecords - 1));
+        }
+        const Song song(opening, fade);
+        if (song.length() != kSongBars * kSongTicksPerBar) throw std::logic_error("the song's length is not its bars");
+        song::write_imf(file, song::player_file(song.records()));
+        return;
+    }
+    throw std::logic_error("no opening of the bridge ends a tick before the seam's record");
 }
 
 }  // namespace data

@@ -5,9 +5,9 @@
 
 namespace data {
 
-// 92 bars of 4/4 at 7 ticks a sixteenth (60 ticks a second): 10304 ticks, 2 min 51.7 s.
+// 164 bars of 4/4 at 7 ticks a sixteenth (60 ticks a second): 18368 ticks, 5 min 6.1 s.
 constexpr int kSongTicksPerBar = 112;
-constexpr int kSongBars = 92;
+constexpr int kSongBars = 164;
 
 void write_song(const std::filesystem::path& file);
 

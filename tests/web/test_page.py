@@ -298,13 +298,35 @@ class PageTest(unittest.TestCase):
             self.assertEqual(line, native_lines[native_frame(line)])
         self.assertEqual(self.page_errors(page), [])
 
-    def test_an_address_the_command_line_refuses_ends_with_its_line(self):
-        page = self.open_page("?start=soon")
-        page.evaluate("zobravine.play()", gesture=True)
-        page.wait_for("zobravine.state().ended", timeout=20)
-        self.assertEqual(page.evaluate("zobravine.state().status"), 2)
-        self.assertEqual(page.evaluate("document.getElementById('end-detail').textContent"),
-                         "zobravine: --start needs a whole number, got 'soon'")
+    def test_an_address_refused_ends_on_the_closing_screen_with_its_line(self):
+        cases = [
+            # The program's own check, as on its command line.
+            ("?start=soon", "zobravine: --start needs a whole number, got 'soon'"),
+            ("?start=-5", "zobravine: --start needs a whole number, got '-5'"),
+            # The page's: no frame or scene number is that long.
+            ("?scene=" + "9" * 41, ""),
+        ]
+        for query, line in cases:
+            with self.subTest(query=query[:20]):
+                page = self.open_page(query)
+                page.evaluate("zobravine.play()", gesture=True)
+                page.wait_for("zobravine.state().endOverlay", timeout=20)
+                self.assertEqual(page.evaluate("document.getElementById('end-detail').textContent"), line)
+                if line:
+                    self.assertEqual(page.evaluate("zobravine.state().status"), 2)
+                else:
+                    self.assertEqual(page.evaluate("document.getElementById('end-text').textContent"),
+                                     "The demo cannot start: the address's scene is longer than 40 characters.")
+
+    def test_a_key_removes_the_start_overlay_but_escape(self):
+        page = self.open_page()
+        page.key("esc")
+        page.pump(0.3)
+        self.assertTrue(page.evaluate("zobravine.state().startOverlay"))
+        page.key("space")
+        page.wait_for("zobravine.state().playing", timeout=10)
+        self.assertFalse(page.evaluate("zobravine.state().startOverlay"))
+        page.wait_for("zobravine.state().audio === 'running'", timeout=10)
 
     def test_a_scene_in_the_address_is_never_read_as_an_option(self):
         page = self.open_page("?scene=" + "--frames=1")

@@ -26,9 +26,17 @@
   // The options the address gives: ?start=FRAME and ?scene=N, handed to the program as its
   // command line would take them (`--start FRAME`, and the scene after `--`, so that no value is
   // ever read as an option); the program checks them as it checks its command line, and a value
-  // it refuses ends it with its one line on the closing screen.
+  // it refuses ends it with its one line on the closing screen. Only a value too long for any
+  // frame or scene number is refused here, before it takes room on the program's stack.
+  const longestValue = 40;
+
   function addressArguments(search) {
     const query = new URLSearchParams(search);
+    for (const name of ["start", "scene"]) {
+      if (query.has(name) && query.get(name).length > longestValue) {
+        throw new Error(`the address's ${name} is longer than ${longestValue} characters`);
+      }
+    }
     const options = [];
     if (query.has("start")) options.push("--start", query.get("start"));
     const scene = query.has("scene") ? ["--", query.get("scene")] : [];
@@ -131,7 +139,13 @@
 
   function play(extraArguments = []) {
     if (!program || (run && !run.ended)) return false;
-    const address = addressArguments(window.location.search);
+    let address;
+    try {
+      address = addressArguments(window.location.search);
+    } catch (error) {
+      showEnd(`The demo cannot start: ${error.message}.`, "");
+      return false;
+    }
     const argumentsList = [...address.options, ...scripting.options.map(String), ...extraArguments.map(String),
       ...address.scene];
     const thisRun = new Run(argumentsList);
@@ -169,14 +183,19 @@
     thisRun.release();
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     if (status === 0 || (status === null && !failure)) {
-      endText.textContent = "The demo has ended.";
-      endDetail.hidden = true;
+      showEnd("The demo has ended.", "");
     } else {
-      endText.textContent = "The demo stopped.";
-      endDetail.textContent = thisRun.lastError || failure || `It ended with status ${status}.`;
-      endDetail.hidden = false;
+      showEnd("The demo stopped.", thisRun.lastError || failure || `It ended with status ${status}.`);
     }
+  }
+
+  // The closing screen, with `detail` (the program's one line) under its text when there is one.
+  function showEnd(text, detail) {
+    endText.textContent = text;
+    endDetail.textContent = detail;
+    endDetail.hidden = !detail;
     stopWatchingMouse();
+    startOverlay.hidden = true;
     endOverlay.hidden = false;
     againButton.focus();
   }
@@ -202,20 +221,25 @@
     event.stopPropagation();
     play();
   });
+  // Keys that belong to the browser: reload, full screen, moving the focus, and its shortcuts
+  // with Ctrl, Alt or the Meta key (but Alt+Enter, the program's full screen). While the demo
+  // plays they go by the program, whose window layer would keep them.
+  function browserKey(event) {
+    return event.ctrlKey || event.metaKey || (event.altKey && event.key !== "Enter") ||
+      ["F5", "F11", "Tab"].includes(event.key);
+  }
+
   window.addEventListener("keydown", (event) => {
-    if (!startOverlay.hidden && !event.ctrlKey && !event.metaKey && !event.altKey && event.key !== "Tab") {
+    if (run && !run.ended && browserKey(event)) event.stopImmediatePropagation();
+  }, true);
+
+  // Any other key starts the demo, but Escape, which a browser does not count as a gesture that
+  // may start sound, and F12, a browser's developer tools.
+  window.addEventListener("keydown", (event) => {
+    if (!startOverlay.hidden && !browserKey(event) && !["Escape", "F12"].includes(event.key)) {
       startFromOverlay(event);
     }
   });
-
-  // Keys that belong to the browser while the demo plays: reload, full screen, tab, and every
-  // shortcut with Ctrl or the Meta key go by the program (its window layer would keep them).
-  window.addEventListener("keydown", (event) => {
-    if (!run || run.ended) return;
-    if (event.ctrlKey || event.metaKey || ["F5", "F11", "Tab"].includes(event.key)) {
-      event.stopImmediatePropagation();
-    }
-  }, true);
 
   // ---- Full screen
 

@@ -10,6 +10,7 @@ the picture checksum the native trace gives that frame.
 scripts/test runs it after scripts/web; it ends with one line, "web: N passed, N failed"."""
 
 import argparse
+import http.client
 import json
 import os
 import shutil
@@ -18,6 +19,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -318,15 +320,23 @@ class PageTest(unittest.TestCase):
                     self.assertEqual(page.evaluate("document.getElementById('end-text').textContent"),
                                      "The demo cannot start: the address's scene is longer than 40 characters.")
 
-    def test_a_key_removes_the_start_overlay_but_escape(self):
+    def test_a_key_removes_the_start_overlay_and_the_button_toggles_full_screen(self):
         page = self.open_page()
-        page.key("esc")
+        page.key("esc")  # not a gesture a browser lets start sound
         page.pump(0.3)
         self.assertTrue(page.evaluate("zobravine.state().startOverlay"))
         page.key("space")
         page.wait_for("zobravine.state().playing", timeout=10)
         self.assertFalse(page.evaluate("zobravine.state().startOverlay"))
         page.wait_for("zobravine.state().audio === 'running'", timeout=10)
+
+        button = page.evaluate("(() => { const r = document.getElementById('fullscreen').getBoundingClientRect();"
+                               " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+        page.call("Input.dispatchMouseEvent", type="mouseMoved", x=button[0], y=button[1])
+        for full in (True, False):
+            page.click(*button)
+            page.wait_for("Boolean(document.fullscreenElement) === %s" % ("true" if full else "false"), timeout=5)
+        self.assertTrue(page.evaluate("zobravine.state().playing"))
 
     def test_a_scene_in_the_address_is_never_read_as_an_option(self):
         page = self.open_page("?scene=" + "--frames=1")
@@ -339,17 +349,50 @@ class PageTest(unittest.TestCase):
         self.assertTrue(page.evaluate("zobravine.state().playing"))
 
 
+class ServerTest(unittest.TestCase):
+    """web/serve.py, as a browser asks it."""
+
+    def fetch(self, path, gzip=True):
+        connection = http.client.HTTPConnection("127.0.0.1", Session.server.server_address[1], timeout=10)
+        connection.request("GET", path, headers={"Accept-Encoding": "gzip"} if gzip else {})
+        response = connection.getresponse()
+        body = response.read()
+        connection.close()
+        return response, body
+
+    def test_the_site_is_served_with_its_types_and_gzip(self):
+        with open(os.path.join(SITE, "zobravine.wasm"), "rb") as file:
+            wasm = file.read()
+        for gzip in (True, False):
+            with self.subTest(gzip=gzip):
+                response, body = self.fetch("/zobravine.wasm", gzip)
+                self.assertEqual(response.status, 200)
+                self.assertEqual(response.getheader("Content-Type"), "application/wasm")
+                self.assertEqual(response.getheader("Content-Encoding"), "gzip" if gzip else None)
+                self.assertEqual(zlib.decompress(body, 31) if gzip else body, wasm)
+        response, _ = self.fetch("/")
+        self.assertEqual((response.status, response.getheader("Content-Type")), (200, "text/html; charset=utf-8"))
+
+    def test_nothing_outside_the_site_is_served(self):
+        # Each names a file that is there, beside the site or above it.
+        for path in ("/../zobravine.js", "/%2e%2e/zobravine.wasm", "/..%2f..%2fREADME.md", "/../../README.md",
+                     "//" + os.path.join(ROOT, "README.md").lstrip("/")):
+            with self.subTest(path=path):
+                self.assertEqual(self.fetch(path)[0].status, 404)
+
+
 def main():
     global NATIVE, SITE
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--native", default=NATIVE)
     parser.add_argument("--site", default=SITE)
-    parser.add_argument("tests", nargs="*", help="test names (default: all)")
+    parser.add_argument("tests", nargs="*", help="tests as CLASS or CLASS.NAME (default: all)")
     options = parser.parse_args()
     NATIVE, SITE = options.native, options.site
     loader = unittest.TestLoader()
-    suite = (loader.loadTestsFromNames(["__main__.PageTest." + name for name in options.tests])
-             if options.tests else loader.loadTestsFromTestCase(PageTest))
+    suite = (loader.loadTestsFromNames(["__main__." + name for name in options.tests])
+             if options.tests else unittest.TestSuite([loader.loadTestsFromTestCase(ServerTest),
+                                                       loader.loadTestsFromTestCase(PageTest)]))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     failed = len(result.failures) + len(result.errors)
     print("web: %d passed, %d failed" % (result.testsRun - failed, failed))

@@ -98,7 +98,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Cache-Control", "no-cache")
         self.end_headers()
         if with_body:
-            self.wfile.write(body)
+            try:
+                self.wfile.write(body)
+            except (BrokenPipeError, ConnectionResetError):
+                # The browser went away (a page closed mid-download): nothing to tell.
+                self.close_connection = True
 
     def log_message(self, format, *args):
         if not self.quiet:

@@ -349,6 +349,31 @@ class PageTest(unittest.TestCase):
         self.assertTrue(page.evaluate("zobravine.state().playing"))
 
 
+class MissingFileTest(unittest.TestCase):
+    """A site with one of the program's files missing: the page names it, in one line."""
+
+    def test_a_missing_file_is_named(self):
+        for missing in ("zobravine.data", "zobravine.wasm"):
+            with self.subTest(missing=missing), tempfile.TemporaryDirectory(prefix="zobravine-web-site-") as site:
+                for name in os.listdir(SITE):
+                    if name != missing:
+                        shutil.copy(os.path.join(SITE, name), site)
+                server = serve.start(site, quiet=True)
+                try:
+                    page = Session.browser.new_page()
+                    try:
+                        page.open("http://127.0.0.1:%d/" % server.server_address[1])
+                        page.wait_for("document.getElementById('play').textContent === 'Cannot load'", timeout=30)
+                        self.assertEqual(page.evaluate("document.getElementById('progress').textContent"),
+                                         "The demo could not be loaded: %s: 404 Not Found" % missing)
+                        self.assertTrue(page.evaluate("document.getElementById('play').disabled"))
+                    finally:
+                        page.close()
+                finally:
+                    server.shutdown()
+                    server.server_close()
+
+
 class ServerTest(unittest.TestCase):
     """web/serve.py, as a browser asks it."""
 
@@ -391,8 +416,8 @@ def main():
     NATIVE, SITE = options.native, options.site
     loader = unittest.TestLoader()
     suite = (loader.loadTestsFromNames(["__main__." + name for name in options.tests])
-             if options.tests else unittest.TestSuite([loader.loadTestsFromTestCase(ServerTest),
-                                                       loader.loadTestsFromTestCase(PageTest)]))
+             if options.tests else unittest.TestSuite([loader.loadTestsFromTestCase(case)
+                                                       for case in (ServerTest, MissingFileTest, PageTest)]))
     result = unittest.TextTestRunner(verbosity=2).run(suite)
     failed = len(result.failures) + len(result.errors)
     print("web: %d passed, %d failed" % (result.testsRun - failed, failed))

@@ -8,7 +8,8 @@
 // drive it over the DevTools protocol): `options`, more options for every play (the overlay's,
 // Play again's); play(extraArguments) starts the program at once with those and more; hold()
 // keeps it waiting at its next frame hand-over and release() lets it go on; state() says where
-// the page is, and frameTimes() how long the program worked on each frame it paced.
+// the page is, and frameTimes() how long the program worked between two of its waits (a frame,
+// while it plays at its pace).
 "use strict";
 
 (() => {
@@ -86,7 +87,8 @@
       this.holding = false;
       this.ended = false;
       this.status = null;
-      // The program's time on each frame it paced, from the end of one wait to the next.
+      // The program's time from the end of one wait to the next: a frame's, while it plays at
+      // its pace (a pause polls, and a seek looks at its events, through waits too).
       this.frameTimes = [];
       this.wokeAt = null;
       this.largestAudioQueue = 0;

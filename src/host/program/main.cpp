@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "driver/driver.h"
-#include "host/command_line/run.h"
+#include "host/program/run.h"
 
 // exit, not return: in a browser the program's first wait for the wall clock has returned from
 // main to the page long before the program ends, so a status returned would reach no one.

@@ -210,9 +210,13 @@ class PageTest(unittest.TestCase):
         page.wait_for("zobravine.state().playing", timeout=10)
         self.assertFalse(page.evaluate("zobravine.state().startOverlay"))
 
-        self.wait_for_record(page, lambda r: r["picture"] == first_page, timeout=60)
+        # Each page read for half a second, as a visitor would: the intro empties the keyboard
+        # when it puts a page up, so a key at that very moment is not seen.
+        shown = self.wait_for_record(page, lambda r: r["picture"] == first_page, timeout=60)
+        self.wait_for_record(page, lambda r: r["frame"] >= shown["frame"] + 30)
         page.key("space")
-        self.wait_for_record(page, lambda r: r["picture"] == second_page, timeout=10)
+        shown = self.wait_for_record(page, lambda r: r["picture"] == second_page, timeout=10)
+        self.wait_for_record(page, lambda r: r["frame"] >= shown["frame"] + 30)
         page.key("space")
         # The 8086 scene's runner, its timer counting from 0 (the intro's close passes state 2
         # with the intro's own count, above 120).

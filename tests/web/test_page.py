@@ -108,13 +108,15 @@ class PageTest(unittest.TestCase):
         deadline = time.monotonic() + timeout
         seen = 0
         while True:
+            # Asked first: every line the program wrote before it ended has come by then.
+            ended = page.evaluate("zobravine.state().ended")
             lines = self.trace(page)
             for line in lines[seen:]:
                 record = json.loads(line)
                 if predicate(record):
                     return record
             seen = len(lines)
-            if page.evaluate("zobravine.state().ended"):
+            if ended:
                 self.fail("the program ended before the frame looked for came")
             if time.monotonic() > deadline:
                 self.fail("no such frame in %d s (last: %s)" % (timeout, lines[-1][:120] if lines else "none"))
@@ -122,8 +124,7 @@ class PageTest(unittest.TestCase):
 
     def capture_held(self, page):
         """Holds the program at its next frame hand-over, captures the canvas and lets it go on:
-        (the frame on the canvas, its record as the page's trace gave it, the capture's size and
-        checksum)."""
+        (the trace's record of the frame on the canvas, the capture's size, its checksum)."""
         page.evaluate("zobravine.hold()")
         page.wait_for("zobravine.state().held", timeout=30, interval=0.01)
         # The trace line of the frame on the canvas came before the wait that holds it.

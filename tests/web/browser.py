@@ -40,8 +40,11 @@ class Browser:
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
         flags.extend(extra_flags)
-        self.process = subprocess.Popen([executable, *flags, "about:blank"], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # Its messages go to a file: a pipe nobody reads would stop it once full.
+        self.log_path = os.path.join(self.profile, "chromium.log")
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen([executable, *flags, "about:blank"], stdin=subprocess.DEVNULL,
+                                            stdout=log, stderr=log)
         try:
             self.socket = websocket.create_connection(self._endpoint(), timeout=None, suppress_origin=True)
         except Exception:
@@ -60,7 +63,8 @@ class Browser:
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
-                raise BrowserError("chromium ended at start: " + self.process.stderr.read().decode(errors="replace")[-2000:])
+                with open(self.log_path, errors="replace") as log:
+                    raise BrowserError("chromium ended at start: " + log.read()[-2000:])
             try:
                 with open(active) as file:
                     lines = file.read().split()

@@ -84,7 +84,8 @@ void sleep_until(std::chrono::steady_clock::time_point due) {
 
 // ---- Other programs
 
-// A page starts no programs: the recorder says so in its one line.
+// A page starts no programs: the recorder says so in its one line. No Process is ever made, so
+// nothing below its constructor is ever called.
 struct Process::Handles {};
 
 Process::Process(const ProcessSetup& setup) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/not_on_windows.h"
 #include "close_window.h"
 #include "host_support.h"
 
@@ -35,6 +36,7 @@ protected:
 };
 
 TEST_F(HostKeysTest, PauseHoldsTheFrameForASecondAndF6StepsOneFrameAtATime) {
+    SKIP_ON_WINDOWS("xdotool types the keys");
     TestFolder dir;
     const std::string trace = dir / "t.jsonl";
     constexpr int kFrames = 150;
@@ -87,6 +89,7 @@ TEST_F(HostKeysTest, PauseHoldsTheFrameForASecondAndF6StepsOneFrameAtATime) {
 }
 
 TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
+    SKIP_ON_WINDOWS("xdotool types the keys");
     for (const bool inspector : {false, true}) {
         SCOPED_TRACE(inspector ? "with the inspector" : "the picture alone");
         TestFolder dir;
@@ -115,8 +118,8 @@ TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
                                           "--screenshot", frame + ":" + (dir / "h.png").string()};
         if (inspector) headless.push_back("--inspector");
         ASSERT_EQ(run_process(headless).status, 0);
-        EXPECT_TRUE(host_test::read_file(saved) == host_test::read_file(dir / "h.png"));
-        EXPECT_EQ(host_test::read_png(saved).width, inspector ? 2240 : 640);
+        EXPECT_TRUE(host_test::read_file(saved.string()) == host_test::read_file(dir / "h.png"));
+        EXPECT_EQ(host_test::read_png(saved.string()).width, inspector ? 2240 : 640);
     }
 }
 
@@ -149,6 +152,7 @@ TEST_F(HostKeysTest, StartOpensTheWindowAtThatFrameAsAPlainRunShowsIt) {
 }
 
 TEST_F(HostKeysTest, F8SeeksToTheNextScenesLoaderAndGoesOnInRealTimeThere) {
+    SKIP_ON_WINDOWS("xdotool types the keys");
     TestFolder dir;
     const std::string trace = dir / "t.jsonl";
     // The 8086 scene (runner state 2) has some 1000 frames to go; its close leads to the

@@ -222,6 +222,23 @@ inline void press_key(const std::string& display, const std::string& key) {
     if (pressed.status != 0) throw std::runtime_error("xdotool could not press " + key + ": " + pressed.err);
 }
 
+#ifdef _WIN32
+// The X server of the window tests. A Windows program under Wine can start a Linux one but never
+// end it, so on Windows they share the private server scripts/windows starts (DISPLAY), one
+// test at a time (ctest's lock on it).
+class Xvfb {
+public:
+    Xvfb() {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') throw std::runtime_error("no DISPLAY for the window tests");
+        display_ = display;
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    std::string display_;
+};
+#else
 // A private X server for the window tests; DISPLAY names it.
 class Xvfb {
 public:
@@ -253,5 +270,7 @@ private:
     host::Process server_;
     std::string display_;
 };
+
+#endif
 
 }  // namespace host_test

@@ -51,6 +51,7 @@ void enter_data_directory(Options& options) {
 }
 
 int main(int argc, char** argv, const Program& program) {
+    prepare_process();
     try {
         Options options = parse_options(argc, argv);
         if (options.help) {

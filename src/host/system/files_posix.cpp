@@ -7,12 +7,13 @@
 
 #include "host/system/descriptors.h"
 #include "host/system/system.h"
+#include "host/system/write_fully.h"
 
 namespace host {
 
 using descriptors::fail;
 using descriptors::last_error;
-using descriptors::write_fully;
+using descriptors::write_failure;
 
 // ---- Files
 
@@ -38,15 +39,19 @@ File::~File() {
 
 std::error_code File::write(const void* bytes, size_t size, size_t* written) {
     const int descriptor = handle_->descriptor;
-    return write_fully(bytes, size, written,
-                       [&](const uint8_t* at, size_t left, size_t) { return ::write(descriptor, at, left); });
+    return write_fully(
+        bytes, size, written, [&](const uint8_t* at, size_t left, size_t) { return ::write(descriptor, at, left); },
+        write_failure);
 }
 
 std::error_code File::write_at(uint64_t offset, const void* bytes, size_t size, size_t* written) {
     const int descriptor = handle_->descriptor;
-    return write_fully(bytes, size, written, [&](const uint8_t* at, size_t left, size_t done) {
-        return pwrite(descriptor, at, left, static_cast<off_t>(offset + done));
-    });
+    return write_fully(
+        bytes, size, written,
+        [&](const uint8_t* at, size_t left, size_t done) {
+            return pwrite(descriptor, at, left, static_cast<off_t>(offset + done));
+        },
+        write_failure);
 }
 
 size_t File::read_at(uint64_t offset, void* bytes, size_t size) const {

@@ -1,11 +1,11 @@
 // What differs between the systems the host runs on, and nothing else: the signals that ask a
 // run to stop, what a process has cost, starting another program (the recorder's encoder, the
 // tests' runs of the program), files written in place, temporary folders, where the executable
-// lies, whether a graphics device and threads are at hand, giving the time away while the window waits, who
-// sizes the window, and handing the user a file saved for them. Each system has one
+// lies, whether a graphics device and threads are at hand, giving the time away while the window
+// waits, who sizes the window, and handing the user a file saved for them. Each system has one
 // implementation file beside this header, and the build picks it: system_posix.cpp for Linux,
-// system_browser.cpp for a web page (emscripten); both keep their files and folders in
-// files_posix.cpp.
+// system_windows.cpp for Windows, system_browser.cpp for a web page (emscripten); Linux and the
+// browser keep their files and folders in files_posix.cpp.
 #pragma once
 
 #include <chrono>
@@ -19,6 +19,13 @@
 #include <vector>
 
 namespace host {
+
+// ---- Starting
+
+// Readies the process before anything is written: on Windows the standard streams write text
+// as it is (a line feed stays one byte, as on Linux), and a console Windows opened for this
+// program alone (it was double-clicked) is closed, so that only the window shows.
+void prepare_process();
 
 // ---- Stopping
 
@@ -69,7 +76,9 @@ struct ProcessSetup {
 
 struct ProcessEnd {
     std::optional<int> exit_status;  // nothing when a signal ended it
-    std::string killed_by;           // that signal, as "signal 9 (Killed)"; empty when it exited
+    // What ended it, when it did not exit: a signal, as "signal 9 (Killed)"; on Windows an
+    // exception, as "exception 0xC0000005", or "TerminateProcess". Empty when it exited.
+    std::string killed_by;
     double cpu_seconds = 0;          // user and system, every thread
     double peak_megabytes = 0;       // the most it was resident at once
 };

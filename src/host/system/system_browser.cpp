@@ -55,6 +55,11 @@ Time& program_time() {
 
 }  // namespace
 
+// ---- Starting
+
+// The page's console takes the program's streams as they are.
+void prepare_process() {}
+
 // ---- Stopping
 
 // A page sends no signals: closing it ends the program with it.

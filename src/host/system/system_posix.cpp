@@ -20,12 +20,14 @@
 #include <initializer_list>
 #include <thread>
 
+#include "host/system/write_fully.h"
+
 extern char** environ;
 
 namespace host {
 
 using descriptors::fail;
-using descriptors::write_fully;
+using descriptors::write_failure;
 
 namespace {
 
@@ -51,6 +53,11 @@ std::string whole_memory_file(int descriptor) {
 }
 
 }  // namespace
+
+// ---- Starting
+
+// A POSIX process's streams and terminal are as the program wants them.
+void prepare_process() {}
 
 // ---- Stopping
 
@@ -196,7 +203,9 @@ Process::~Process() {
 bool Process::write_input(const void* bytes, size_t size) {
     if (handles_->input < 0) return false;
     const int input = handles_->input;
-    return !write_fully(bytes, size, nullptr, [&](const uint8_t* at, size_t left, size_t) { return ::write(input, at, left); });
+    return !write_fully(
+        bytes, size, nullptr, [&](const uint8_t* at, size_t left, size_t) { return ::write(input, at, left); },
+        write_failure);
 }
 
 void Process::close_input() {

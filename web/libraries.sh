@@ -85,10 +85,22 @@ build_sdl2() {  # SOURCE_DIR PREFIX VERSION
     for file in "$source/$folder"/*.c; do files+=("${file#"$source"/}"); done
   done
   compile_library "$prefix/lib/libSDL2.a" "$source" "${web_library_flags[*]} -Iinclude -Wno-everything" "${files[@]}"
-  mkdir -p "$prefix/include/SDL2"
+  mkdir -p "$prefix/include/SDL2" "$prefix/lib/cmake/SDL2"
   cp "$source"/include/*.h "$prefix/include/SDL2/"
-  # The prefix's SDL2 folder first: emcc's own include path has the SDL 1 headers.
-  write_pkgconfig "$prefix" sdl2 "$3" "-I\${prefix}/include/SDL2" "-lSDL2"
+  # The package CMake finds (scripts/web names it, before emscripten's own, which would bring in
+  # emscripten's SDL port): the prefix's SDL2 folder first, since emcc's own include path has the
+  # SDL 1 headers.
+  cat >"$prefix/lib/cmake/SDL2/SDL2Config.cmake" <<EOF
+# SDL2 $3 for wasm as scripts/web built it: the static library and its headers.
+set(SDL2_VERSION $3)
+get_filename_component(sdl2_prefix "\${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+if(NOT TARGET SDL2::SDL2)
+  add_library(SDL2::SDL2 STATIC IMPORTED)
+  set_target_properties(SDL2::SDL2 PROPERTIES
+    IMPORTED_LOCATION "\${sdl2_prefix}/lib/libSDL2.a"
+    INTERFACE_INCLUDE_DIRECTORIES "\${sdl2_prefix}/include/SDL2")
+endif()
+EOF
 }
 
 build_adplug() {  # SOURCE_DIR PREFIX VERSION

@@ -42,9 +42,9 @@ pc::OplCore parse_opl_core(std::string_view name) {
     throw UsageError("--opl needs nuked, mame or woody, got '" + std::string(name) + "'");
 }
 
-void set_once(std::string& target, std::string_view option, std::string value) {
+void set_once(std::string& target, std::string_view option, std::string value, std::string_view what = "a file name") {
     if (!target.empty()) throw UsageError(std::string(option) + " is given twice");
-    if (value.empty()) throw UsageError(std::string(option) + " needs a file name");
+    if (value.empty()) throw UsageError(std::string(option) + " needs " + std::string(what));
     target = std::move(value);
 }
 
@@ -108,6 +108,15 @@ Options parse_options(int argc, const char* const* argv) {
         } else if (name == "--version") {
             flag();
             options.version = true;
+        } else if (name == "--list-audio-devices") {
+            flag();
+            options.list_audio_devices = true;
+        } else if (name == "--audio-device") {
+            set_once(options.audio.device, name, value(), "a device name");
+        } else if (name == "--volume") {
+            const uint64_t percent = parse_count(value(), name);
+            if (percent > 100) throw UsageError("--volume needs 0 to 100 (percent), got " + std::to_string(percent));
+            options.audio.volume = static_cast<int>(percent);
         } else if (name == "--start") {
             options.start = parse_count(value(), name);
         } else if (name == "--scale") {
@@ -169,6 +178,10 @@ Options parse_options(int argc, const char* const* argv) {
     if (options.headless && (options.scale || options.fullscreen)) {
         throw UsageError(std::string(options.scale ? "--scale" : "--fullscreen") + " needs a window, not --headless");
     }
+    if (options.headless && (options.audio.volume != 100 || !options.audio.device.empty())) {
+        throw UsageError(std::string(options.audio.device.empty() ? "--volume" : "--audio-device") +
+                         " needs a window, not --headless");
+    }
     if (options.scale && options.fullscreen) throw UsageError("--scale and --fullscreen choose the window twice");
     if (options.frames && *options.frames <= options.start) {
         throw UsageError("--frames " + std::to_string(*options.frames) + " ends before --start " +
@@ -222,6 +235,10 @@ std::string usage() {
         "  --no-adlib               a machine without a sound card\n"
         "  --memory KB              size of the far heap (default 512)\n"
         "  --opl nuked|mame|woody   which OPL2 emulator makes the sound (default nuked)\n"
+        "  --volume PERCENT         the window's sound at this level, 0 to 100 (default 100);\n"
+        "                           --wav and --record keep the card's full level\n"
+        "  --audio-device NAME      play on this sound device (default: the system's)\n"
+        "  --list-audio-devices     the names --audio-device takes, one a line\n"
         "  --stats                  at the end, one line on standard error: the frames from\n"
         "                           --start on and their time, frames dropped and audio\n"
         "                           underruns in a window, CPU time, peak memory, and when\n"
@@ -234,6 +251,9 @@ std::string usage() {
         "\n"
         "Keys in the window (the demo never sees them):\n"
         "  F1         these keys, over the picture\n"
+        "  F2         volume down, in steps of 10% (the window's sound only)\n"
+        "  F3         volume up\n"
+        "  F4         mute and unmute\n"
         "  Pause      stop and go on: picture and sound stand still together\n"
         "  F6         one frame forward, with its sound (pauses first when running)\n"
         "  F8         seek to the start of the next scene\n"

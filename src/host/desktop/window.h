@@ -19,7 +19,7 @@ struct SDL_Texture;
 namespace host {
 
 // Keys the host keeps for itself: they never reach the PC.
-enum class HostKey { Help, Pause, Step, NextScene, Inspector, InspectorView, SaveFrame };
+enum class HostKey { Help, Pause, Step, NextScene, Inspector, InspectorView, SaveFrame, VolumeDown, VolumeUp, Mute };
 
 struct WindowInput {
     std::vector<PcKey> pc_keys;

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/desktop/audio.h"
 #include "host/session/session.h"
 #include "host/system/system.h"
 #include "pc/machine.h"
@@ -14,6 +15,19 @@
 namespace host {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// --list-audio-devices: the names on standard output, one a line; status 1 when there are none.
+int list_audio_devices() {
+    std::string why;
+    const std::vector<std::string> names = audio_device_names(why);
+    for (const std::string& name : names) std::printf("%s\n", name.c_str());
+    if (names.empty()) std::fprintf(stderr, "zobravine: no audio devices: %s\n", why.c_str());
+    return names.empty() ? 1 : 0;
+}
+
+}  // namespace
 
 int run(const Options& options, const Program& program) {
     pc::Machine machine(options.machine);
@@ -62,6 +76,7 @@ int main(int argc, char** argv, const Program& program) {
             std::fputs(version_line().c_str(), stdout);
             return 0;
         }
+        if (options.list_audio_devices) return list_audio_devices();
         enter_data_directory(options);
         catch_stop_signals();
         return run(options, program);

@@ -22,6 +22,8 @@ constexpr auto kSeekQuietFor = 1s;
 constexpr auto kSeekReportEvery = 250ms;
 // While seeking, the window takes its events and shows the progress this often.
 constexpr auto kSeekPumpEvery = 100ms;
+// The volume's panel stays this long after the last change.
+constexpr auto kVolumeShownFor = 1500ms;
 // While paused, the window takes its events this often.
 constexpr auto kPausedPoll = 15ms;
 // The monitor's picture in the 256-colour modes: what the window is most of the time.
@@ -48,7 +50,7 @@ Session::Session(const Options& options, pc::Machine& machine) : options_(option
     if (!options.wav.empty()) wav_ = std::make_unique<WavWriter>(options.wav, pc::kOplSampleRate);
     if (!options.headless) {
         window_ = std::make_unique<Window>(WindowSettings{options.scale, options.fullscreen, options.inspector});
-        speaker_ = std::make_unique<AudioOutput>();
+        speaker_ = std::make_unique<AudioOutput>(options.audio);
     }
     inspector_ = options.inspector;
     started_ = options.start == 0;
@@ -364,6 +366,16 @@ void Session::on_host_key(HostKey key, const pc::Frame& frame) {
         window_->set_panel(inspector_);
         break;
     case HostKey::InspectorView: view_ = view_ == PlaneView::Planes ? PlaneView::Pixels : PlaneView::Planes; break;
+    case HostKey::VolumeDown:
+    case HostKey::VolumeUp:
+    case HostKey::Mute: {
+        Volume& volume = speaker_->volume();
+        if (key == HostKey::VolumeDown) volume.quieter();
+        if (key == HostKey::VolumeUp) volume.louder();
+        if (key == HostKey::Mute) volume.toggle_mute();
+        volume_shown_until_ = Clock::now() + kVolumeShownFor;
+        break;
+    }
     case HostKey::SaveFrame: {
         if (frame.pixels == nullptr) break;
         char name[32];
@@ -388,9 +400,12 @@ void Session::hold_paused(const pc::Frame& frame) {
         sleep_until(Clock::now() + kPausedPoll);
         const bool help = help_, inspector = inspector_;
         const PlaneView view = view_;
+        const auto volume_shown_until = volume_shown_until_;
         if (!take_input(frame)) return;
-        // Shown again when something changed, and now and then for a resized or uncovered window.
-        if (help != help_ || inspector != inspector_ || view != view_ || !paused_ || Clock::now() - shown > 250ms) {
+        // Shown again when something changed, and now and then for a resized or uncovered window
+        // (and so for the volume's panel going).
+        if (help != help_ || inspector != inspector_ || view != view_ || volume_shown_until != volume_shown_until_ ||
+            !paused_ || Clock::now() - shown > 250ms) {
             present(frame);
             shown = Clock::now();
         }
@@ -410,7 +425,8 @@ const Image* Session::panel_for(const pc::Frame& frame) {
 
 void Session::present(const pc::Frame& frame) {
     const bool seeking_without_picture = seek_ && frame.pixels == nullptr;
-    const bool drawn_over = help_ || paused_ || seek_;
+    const bool volume_shown = volume_shown_until_ && Clock::now() < *volume_shown_until_;
+    const bool drawn_over = help_ || paused_ || seek_ || volume_shown;
     const Image* panel = seeking_without_picture ? nullptr : panel_for(frame);
     if (!drawn_over) {
         window_->show(frame.pixels, frame.width, frame.height, panel);
@@ -434,6 +450,7 @@ void Session::present(const pc::Frame& frame) {
     } else if (paused_) {
         draw_badge(screen_, "PAUSED  frame " + std::to_string(frame.number));
     }
+    if (volume_shown) draw_volume(screen_, speaker_->volume().percent(), speaker_->volume().muted());
     if (help_) draw_host_keys(screen_);
     window_->show(screen_.pixels.data(), screen_.width, screen_.height, panel);
     if (!first_shown_ && frame.pixels != nullptr) first_shown_ = Clock::now();

@@ -1,5 +1,6 @@
 // What the host draws over the picture in the window (never into video memory, never into a
-// screenshot or a recording): the list of host keys, the pause badge, the seek progress.
+// screenshot or a recording): the list of host keys, the pause badge, the seek progress, the
+// volume.
 #pragma once
 
 #include <optional>
@@ -13,6 +14,9 @@ namespace host {
 void draw_host_keys(Image& picture);
 // A small panel in the top-right corner, "PAUSED  frame 1234".
 void draw_badge(Image& picture, const std::string& text);
+// A panel in the top-left corner for a moment after the volume changed: the level as a bar of
+// ten steps and in percent, or "MUTED".
+void draw_volume(Image& picture, int percent, bool muted);
 // A panel in the middle with a line of text and, when the end is known, a bar filled to `done`
 // (0 to 1).
 void draw_progress(Image& picture, const std::string& text, std::optional<double> done);

@@ -2,10 +2,11 @@
 // run to stop, what a process has cost, starting another program (the recorder's encoder, the
 // tests' runs of the program), files written in place, temporary folders, where the executable
 // lies, whether a graphics device and threads are at hand, giving the time away while the window
-// waits, who sizes the window, and handing the user a file saved for them. Each system has one
-// implementation file beside this header, and the build picks it: system_posix.cpp for Linux,
-// system_windows.cpp for Windows, system_browser.cpp for a web page (emscripten); Linux and the
-// browser keep their files and folders in files_posix.cpp.
+// waits, keeping other libraries' messages off standard error, who sizes the window, and handing
+// the user a file saved for them. Each system has one implementation file beside this header,
+// and the build picks it: system_posix.cpp for Linux, system_windows.cpp for Windows,
+// system_browser.cpp for a web page (emscripten); Linux and the browser keep their files and
+// folders in files_posix.cpp.
 #pragma once
 
 #include <chrono>
@@ -43,6 +44,25 @@ int stop_signal();
 double process_cpu_seconds();
 // Its peak resident memory so far, in MB.
 double process_peak_megabytes();
+
+// ---- Other libraries' messages
+
+// Standard error shut for as long as this lives: the sound libraries print their own
+// diagnostics there while SDL starts its audio, lists the devices or opens one (ALSA without a
+// card, a sound server that cannot be reached), and the program says what matters in one line
+// of its own afterwards.
+class QuietStandardError {
+public:
+    QuietStandardError();
+    ~QuietStandardError();
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    // Standard error as it was (a page, whose console shows only the program's own lines, keeps
+    // none).
+    [[maybe_unused]] int saved_ = -1;
+};
 
 // ---- Waiting
 

@@ -78,6 +78,12 @@ double process_cpu_seconds() {
 // The program's memory only grows, so its size now is its peak.
 double process_peak_megabytes() { return static_cast<double>(emscripten_get_heap_size()) / (1024.0 * 1024.0); }
 
+// ---- Other libraries' messages
+
+// SDL's audio in a page prints nothing of its own.
+QuietStandardError::QuietStandardError() = default;
+QuietStandardError::~QuietStandardError() = default;
+
 // ---- Waiting
 
 void sleep_until(std::chrono::steady_clock::time_point due) {

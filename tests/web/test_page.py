@@ -171,11 +171,11 @@ class PageTest(unittest.TestCase):
             self.assertEqual(crc, by_frame[record["frame"]]["picture"], "the canvas at frame %d" % record["frame"])
 
         self.assertEqual(audio["audio"], "running")
-        # Sound was queued, and never more than the window's ceiling of the queue (150 ms, a
-        # frame's samples and the 40 ms led in after it ran dry) allows: 4 bytes a sample.
-        bytes_per_second = audio["audioRate"] * 4
-        self.assertGreater(state["largestAudioQueue"], 0)
-        self.assertLess(state["largestAudioQueue"], bytes_per_second * 0.25)
+        # Sound waited for the device, and never more than the feed lets it hold before it drops
+        # the oldest: what it starts the device with (a period, a frame and a margin) and a
+        # quarter of a second of a device that stalls.
+        self.assertGreater(audio["soundHeld"], 0)
+        self.assertLess(state["mostSoundHeld"], 0.25 + 0.1)
         self.assertEqual(state["status"], 0)
         self.assertEqual(self.page_errors(page), [])
 

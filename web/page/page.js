@@ -91,7 +91,8 @@
       // its pace (a pause polls, and a seek looks at its events, through waits too).
       this.frameTimes = [];
       this.wokeAt = null;
-      this.largestAudioQueue = 0;
+      this.soundHeldNow = null;
+      this.mostSoundHeld = 0;
     }
 
     // The program's wait at a frame hand-over, for `milliseconds` of wall time: its picture is
@@ -100,7 +101,6 @@
       const now = performance.now();
       if (this.firstFrameAt === null) this.firstFrameAt = now;
       if (this.wokeAt !== null) this.frameTimes.push(now - this.wokeAt);
-      this.noteAudioQueue();
       return new Promise((resolve) => {
         const goOn = () => {
           if (this.holding) {
@@ -114,12 +114,10 @@
       });
     }
 
-    // The sound waiting in the device's queue, in bytes: SDL's queue of the one device the
-    // program opens (SDL numbers it 2).
-    noteAudioQueue() {
-      const queued = this.instance && this.instance._SDL_GetQueuedAudioSize ? this.instance._SDL_GetQueuedAudioSize(2) : 0;
-      this.audioQueue = queued;
-      this.largestAudioQueue = Math.max(this.largestAudioQueue, queued);
+    // The sound waiting for the device, in seconds, as the program tells it at each frame.
+    soundHeld(seconds) {
+      this.soundHeldNow = seconds;
+      this.mostSoundHeld = Math.max(this.mostSoundHeld, seconds);
     }
 
     hold() {
@@ -295,10 +293,8 @@
       endOverlay: !endOverlay.hidden,
       audio: run && run.instance && run.instance.SDL2 && run.instance.SDL2.audioContext
         ? run.instance.SDL2.audioContext.state : null,
-      audioQueue: run ? run.audioQueue : null,
-      largestAudioQueue: run ? run.largestAudioQueue : null,
-      audioRate: run && run.instance && run.instance.SDL2 && run.instance.SDL2.audioContext
-        ? run.instance.SDL2.audioContext.sampleRate : null,
+      soundHeld: run ? run.soundHeldNow : null,
+      mostSoundHeld: run ? run.mostSoundHeld : null,
     }),
     frameTimes: () => (run ? run.frameTimes : []),
   });

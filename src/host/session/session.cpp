@@ -296,6 +296,7 @@ void Session::in_window(const pc::Frame& frame) {
         return;
     }
     speaker_->play(audio_);
+    tell_sound_held(speaker_->seconds_held());
     present(frame);
     if (!take_input(frame)) return;
     if (paused_ && !seek_) hold_paused(frame);

@@ -194,6 +194,10 @@ bool threads_at_hand();
 
 // ---- The window and the user
 
+// How much sound waits for the sound device, in seconds, told at every frame the window plays:
+// a page shows it to its scripts (the browser tests hold it to a bound); elsewhere nobody asks.
+void tell_sound_held(double seconds);
+
 // Whether the program sizes its window itself (on a desktop); a page's canvas is sized by the
 // page, and the program fits its picture into what it is given.
 bool window_sized_by_program();

@@ -41,6 +41,11 @@ EM_JS(void, page_download, (const char* name, const uint8_t* bytes, size_t size)
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 });
 
+// The sound waiting for the device, for the page's scripts.
+EM_JS(void, page_sound_held, (double seconds), {
+    if (Module.page && Module.page.soundHeld) Module.page.soundHeld(seconds);
+});
+
 // The program's time, in the page's milliseconds: when it began, and how much of it since went
 // to the page in waits.
 struct Time {
@@ -129,6 +134,8 @@ bool threads_at_hand() { return false; }
 // ---- The window and the user
 
 bool window_sized_by_program() { return false; }
+
+void tell_sound_held(double seconds) { page_sound_held(seconds); }
 
 void hand_to_user(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);

@@ -682,6 +682,8 @@ bool threads_at_hand() { return true; }
 
 bool window_sized_by_program() { return true; }
 
+void tell_sound_held(double) {}
+
 // The file is where the user started the program, which is where they look for it.
 void hand_to_user(const std::filesystem::path&) {}
 

@@ -1,8 +1,10 @@
 #include "host/command_line/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 #include "host/study/scene_names.h"
@@ -45,6 +47,17 @@ void set_once(std::string& target, std::string_view option, std::string value) {
     if (!target.empty()) throw UsageError(std::string(option) + " is given twice");
     if (value.empty()) throw UsageError(std::string(option) + " needs a file name");
     target = std::move(value);
+}
+
+// A file named for another format than the one written would mislead whatever opens it; a name
+// without an extension claims none.
+void check_extension(std::string_view option, const std::string& file, std::string_view format,
+                     std::string_view extension) {
+    std::string given = std::filesystem::path(file).extension().string();
+    std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (given.empty() || given == extension) return;
+    throw UsageError(std::string(option) + " writes " + std::string(format) + ": '" + file + "' should end in " +
+                     std::string(extension));
 }
 
 }  // namespace
@@ -142,13 +155,17 @@ Options parse_options(int argc, const char* const* argv) {
             const std::string item = value();
             const auto [frame, file] = split_frame(item, name);
             if (file.empty()) throw UsageError("--screenshot needs FRAME:FILE, got '" + item + "'");
+            check_extension(name, std::string(file), "PNG", ".png");
             options.screenshots.push_back({frame, std::string(file)});
         } else if (name == "--record") {
             set_once(options.record, name, value());
+            check_extension(name, options.record, "MP4", ".mp4");
         } else if (name == "--wav") {
             set_once(options.wav, name, value());
+            check_extension(name, options.wav, "WAV", ".wav");
         } else if (name == "--trace") {
             set_once(options.trace, name, value());
+            check_extension(name, options.trace, "JSON lines", ".jsonl");
         } else if (name == "--data") {
             set_once(options.data_dir, name, value());
         } else if (name == "--memory") {
@@ -177,6 +194,11 @@ Options parse_options(int argc, const char* const* argv) {
         if (shot.frame < options.start) {
             throw UsageError("--screenshot " + std::to_string(shot.frame) + " comes before --start " +
                              std::to_string(options.start));
+        }
+        if (options.frames && shot.frame >= *options.frames) {
+            throw UsageError("--screenshot " + std::to_string(shot.frame) + " comes after the last frame, " +
+                             std::to_string(*options.frames - 1) + " (--frames " + std::to_string(*options.frames) +
+                             ")");
         }
     }
     return options;

@@ -90,18 +90,29 @@ int Session::finish(int status) {
     close(wav_, [](WavWriter& wav) { wav.close(); });
     close(recorder_, [this](Recorder& recorder) { recorder.finish(machine_.now()); });
     if (failure_) throw std::runtime_error(*failure_);
+    // A file asked for and not written is a failure, however the program ended.
+    bool unwritten = false;
     if (!started_) {
         std::fprintf(stderr, "zobravine: the program ended before frame %llu (--start); nothing was written\n",
                      static_cast<unsigned long long>(options_.start));
+        unwritten = writes_files();
     }
     for (const Screenshot& shot : options_.screenshots) {
         if (started_ && !taken_.contains(shot.file)) {
             std::fprintf(stderr, "zobravine: frame %llu never came; %s not written\n",
                          static_cast<unsigned long long>(shot.frame), shot.file.c_str());
+            unwritten = true;
         }
     }
     if (const int signal = stop_signal()) return 128 + signal;
-    return recording_lost_ ? 1 : status;
+    if (recording_lost_) return 1;
+    // A program that failed by itself says more with its own status.
+    return unwritten && status == 0 ? 1 : status;
+}
+
+bool Session::writes_files() const {
+    return !options_.trace.empty() || !options_.wav.empty() || !options_.record.empty() ||
+           !options_.screenshots.empty();
 }
 
 void Session::lose_recording(const std::string& why) {

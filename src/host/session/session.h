@@ -40,7 +40,8 @@ public:
     Session& operator=(const Session&) = delete;
     // After the program has ended with `status`: the last samples, then every file closed and
     // checked. Returns the exit status: 128 + the signal after a stop signal, 1 after a
-    // recording lost in the window (said when it happened), else `status`; throws
+    // recording lost in the window (said when it happened), 1 for a file asked for and not
+    // written (said here) when `status` is 0, else `status`; throws
     // std::runtime_error with the one line to show when an output failed.
     int finish(int status);
     // How the run went from its first frame at or after --start until now.
@@ -71,6 +72,8 @@ private:
     // The frame as a PNG: the widened picture when the panel is wanted.
     void save_png(const std::string& path, const pc::Frame& frame, bool with_panel, PlaneView view);
     bool picture_needed(uint64_t frame_number) const;
+    // Whether the options ask for any file: trace, sound, recording or screenshot.
+    bool writes_files() const;
 
     void begin_scene_seek(const pc::Frame& frame);
     // Ends the seek once `frame` is where it was going (or past the limit); true while it goes on.

@@ -46,8 +46,26 @@ void enter_data_directory(Options& options) {
         return;
     }
     if (fs::is_directory("maps", error)) return;
-    const fs::path beside = executable_directory() / "data";
-    if (fs::is_directory(beside / "maps", error)) fs::current_path(beside, error);
+    const std::vector<fs::path> places = data_set_places();
+    for (const fs::path& place : places) {
+        if (fs::is_directory(place / "maps", error)) {
+            fs::current_path(place, error);
+            if (error) throw std::runtime_error("cannot use data directory " + place.string() + ": " + error.message());
+            return;
+        }
+    }
+    std::string looked = fs::current_path().string();
+    for (const fs::path& place : places) looked += ", " + place.string();
+    throw std::runtime_error("no data set (a folder with maps/, sprites/ and music/) in " + looked +
+                             "; give its folder with --data DIR");
+}
+
+std::vector<fs::path> data_set_places() {
+    const fs::path program = executable_directory();
+    if (program.empty()) return {};
+    // The build's own data set lies beside the program; an installed one where the install put
+    // it, found from the program so that a moved prefix still finds it.
+    return {program / "data", (program / ZOBRAVINE_INSTALLED_DATA).lexically_normal()};
 }
 
 int main(int argc, char** argv, const Program& program) {

@@ -3,7 +3,9 @@
 // for: a window with sound, or a headless run, with trace, screenshots and recordings.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "host/command_line/options.h"
 
@@ -22,8 +24,13 @@ int run(const Options& options, const Program& program);
 int main(int argc, char** argv, const Program& program);
 
 // Turns the output paths absolute against the current directory, then makes the data
-// directory current: --data, else the current directory if it has maps/, else the data set
-// beside the executable. Throws std::runtime_error when --data names no directory.
+// directory current: --data, else the current directory if it has maps/, else the first of
+// data_set_places() that has. Throws std::runtime_error with the one line to show when --data
+// names no directory or no data set is found (naming where it looked, and --data).
 void enter_data_directory(Options& options);
+// Where the program looks for its data set when neither --data nor the current directory gives
+// one: the build's, beside the executable, then the installed one, where the install put it
+// relative to the executable.
+std::vector<std::filesystem::path> data_set_places();
 
 }  // namespace host

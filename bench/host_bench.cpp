@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/command_line/run.h"
+#include "host/program/run.h"
 #include "host/system/system.h"
 #include "host_support.h"
 #include "test_program.h"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "driver/driver.h"
-#include "host/command_line/run.h"
+#include "host/program/run.h"
 
 namespace {
 

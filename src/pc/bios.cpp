@@ -5,6 +5,7 @@
 #include "keyboard.h"
 #include "pit.h"
 #include "vga.h"
+#include "vga_registers.h"
 
 namespace pc {
 
@@ -62,10 +63,10 @@ void Bios::scroll_up() {
 
 void Bios::move_hardware_cursor() {
     const uint16_t location = static_cast<uint16_t>(row_ * kColumns + column_);
-    machine_.out(0x3D4, 0x0E);
-    machine_.out(0x3D5, static_cast<uint8_t>(location >> 8));
-    machine_.out(0x3D4, 0x0F);
-    machine_.out(0x3D5, static_cast<uint8_t>(location));
+    machine_.out(kCrtcIndexPort, kCrtcCursorLocationHigh);
+    machine_.out(kCrtcDataPort, static_cast<uint8_t>(location >> 8));
+    machine_.out(kCrtcIndexPort, kCrtcCursorLocationLow);
+    machine_.out(kCrtcDataPort, static_cast<uint8_t>(location));
 }
 
 void Bios::teletype(char c) {

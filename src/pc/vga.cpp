@@ -5,23 +5,11 @@
 
 #include "console_font.h"
 #include "vga_modes.h"
+#include "vga_registers.h"
 
 namespace pc {
 
 namespace {
-
-constexpr int64_t kClock25Hz = 25'175'000;
-constexpr int64_t kClock28Hz = 28'322'000;
-
-// Attribute mode control (index 0x10).
-constexpr uint8_t kAttrGraphics = 0x01;
-constexpr uint8_t kAttrLineGraphics = 0x04;
-constexpr uint8_t kAttrBlink = 0x08;
-constexpr uint8_t kAttrPanBelowSplitOff = 0x20;
-constexpr uint8_t kAttrEightBitColour = 0x40;
-constexpr uint8_t kAttrColourSelect54 = 0x80;
-// The attribute index byte's palette address source bit.
-constexpr uint8_t kAttrPaletteSource = 0x20;
 
 constexpr uint8_t rotate_right(uint8_t value, int count) {
     count &= 7;
@@ -60,7 +48,7 @@ void Vga::scan_into(uint32_t* pixels, int width, int height) {
     target_height_ = height;
 }
 
-bool Vga::text_mode() const { return (attr_[0x10] & kAttrGraphics) == 0; }
+bool Vga::text_mode() const { return (attr_[kAttrModeControl] & kAttrModeGraphics) == 0; }
 
 // ---------------------------------------------------------------------------------------------
 // BIOS mode set
@@ -81,7 +69,7 @@ void Vga::set_bios_mode(uint8_t mode) {
     std::copy(registers->attribute.begin(), registers->attribute.end(), attr_.begin());
     seq_index_ = gc_index_ = crtc_index_ = 0;
     attr_expect_data_ = false;
-    attr_index_ = kAttrPaletteSource;
+    attr_index_ = kAttrIndexPaletteSource;
 
     dac_ = bios_default_dac(mode);
     dac_write_index_ = dac_read_index_ = 0;
@@ -112,24 +100,25 @@ void Vga::set_bios_mode(uint8_t mode) {
 
 Vga::Timing Vga::derive_timing() const {
     Timing t;
-    // Miscellaneous output bits 2-3 pick the crystal; sequencer clocking mode bit 3 halves it.
-    t.dot_clock_hz = ((misc_ >> 2) & 3) == 1 ? kClock28Hz : kClock25Hz;
-    if (seq_[1] & 0x08) t.dot_clock_hz /= 2;
-    t.char_dots = (seq_[1] & 0x01) ? 8 : 9;
-    t.line_dots = (crtc_[0x00] + 5) * t.char_dots;
-    t.display_dots = std::min((crtc_[0x01] + 1) * t.char_dots, t.line_dots);
+    // The miscellaneous output's clock select picks the crystal; the clocking mode can halve it.
+    const int clock_select = (misc_ & kMiscClockSelect) >> kMiscClockSelectShift;
+    t.dot_clock_hz = clock_select == 1 ? kClock28322kHz : kClock25175kHz;
+    if (seq_[kSeqClockingMode] & kClockingHalfClock) t.dot_clock_hz /= 2;
+    t.char_dots = (seq_[kSeqClockingMode] & kClockingEightDot) ? 8 : 9;
+    t.line_dots = (crtc_[kCrtcHorizontalTotal] + 5) * t.char_dots;
+    t.display_dots = std::min((crtc_[kCrtcHorizontalDisplayEnd] + 1) * t.char_dots, t.line_dots);
 
-    const uint8_t overflow = crtc_[0x07];
-    const int vertical_total = crtc_[0x06] | ((overflow & 0x01) << 8) | ((overflow & 0x20) << 4);
-    const int display_end = crtc_[0x12] | ((overflow & 0x02) << 7) | ((overflow & 0x40) << 3);
-    const int retrace_start = crtc_[0x10] | ((overflow & 0x04) << 6) | ((overflow & 0x80) << 2);
+    const int vertical_total = crtc_vertical_total(crtc_);
+    const int display_end = crtc_vertical_display_end(crtc_);
+    const int retrace_start = crtc_vertical_retrace_start(crtc_);
     t.total_lines = vertical_total + 2;
     t.display_lines = std::min(display_end + 1, t.total_lines);
     // A retrace start beyond the total would never come; the tube would lose sync. Keep one
     // retrace a frame so that frames go on being counted.
     t.retrace_start = std::min(retrace_start, t.total_lines - 1);
-    // The retrace ends when the line counter's low four bits equal CRTC 0x11 bits 0-3.
-    const int length = ((crtc_[0x11] & 0x0F) - (retrace_start & 0x0F)) & 0x0F;
+    // The retrace ends when the line counter's low four bits equal the vertical retrace end's.
+    const int length = ((crtc_[kCrtcVerticalRetraceEnd] & kRetraceEndMask) - (retrace_start & kRetraceEndMask)) &
+                       kRetraceEndMask;
     t.retrace_lines = length == 0 ? 16 : length;
     return t;
 }
@@ -272,16 +261,16 @@ void Vga::run_event(Nanos now) {
 void Vga::begin_frame() {
     retrace_done_ = false;
     top_start_ = latched_start_;
-    top_pan_ = attr_[0x13];
+    top_pan_ = attr_[kAttrHorizontalPixelPanning];
     top_line_compare_ = line_compare();
-    top_max_scan_ = crtc_[0x09] & 0x1F;
+    top_max_scan_ = crtc_[kCrtcMaximumScanLine] & kMaximumScanLineMask;
     rendering_ = machine_.picture_wanted();
     if (rendering_) start_scan();
 }
 
 void Vga::vertical_retrace(Nanos now) {
     // The CRTC takes the start address for the next frame as the retrace begins.
-    latched_start_ = static_cast<uint16_t>((crtc_[0x0C] << 8) | crtc_[0x0D]);
+    latched_start_ = crtc_start_address(crtc_);
     retrace_done_ = true;
 
     Frame frame;
@@ -309,9 +298,7 @@ void Vga::vertical_retrace(Nanos now) {
     dac_written_.reset();
 }
 
-uint16_t Vga::line_compare() const {
-    return static_cast<uint16_t>(crtc_[0x18] | ((crtc_[0x07] & 0x10) << 4) | ((crtc_[0x09] & 0x40) << 3));
-}
+uint16_t Vga::line_compare() const { return crtc_line_compare(crtc_); }
 
 // ---------------------------------------------------------------------------------------------
 // Ports
@@ -322,21 +309,21 @@ uint8_t Vga::read_port(uint16_t port) {
         Nanos holds_until;
         return read_input_status(holds_until);
     }
-    case 0x3C0: return attr_index_;
-    case 0x3C1: return attr_[attr_index_ & 0x1F];
-    case 0x3C2: return 0x00;  // input status 0: no switch sense, no CRT interrupt
-    case 0x3C4: return seq_index_;
-    case 0x3C5: return seq_[seq_index_];
-    case 0x3C6: return dac_pixel_mask_;
-    case 0x3C7: return dac_state_read_ ? 0x03 : 0x00;
-    case 0x3C8: return dac_write_index_;
-    case 0x3C9: return read_dac();
-    case 0x3CA: return feature_;
-    case 0x3CC: return misc_;
-    case 0x3CE: return gc_index_;
-    case 0x3CF: return gc_[gc_index_];
-    case 0x3D4: return crtc_index_;
-    case 0x3D5: return crtc_[crtc_index_];
+    case kAttributeAddressPort: return attr_index_;
+    case kAttributeDataReadPort: return attr_[attr_index_ & 0x1F];
+    case kMiscOutputWritePort: return 0x00;  // input status 0: no switch sense, no CRT interrupt
+    case kSequencerIndexPort: return seq_index_;
+    case kSequencerDataPort: return seq_[seq_index_];
+    case kDacPixelMaskPort: return dac_pixel_mask_;
+    case kDacReadIndexPort: return dac_state_read_ ? 0x03 : 0x00;
+    case kDacWriteIndexPort: return dac_write_index_;
+    case kDacDataPort: return read_dac();
+    case kFeatureControlReadPort: return feature_;
+    case kMiscOutputReadPort: return misc_;
+    case kGraphicsIndexPort: return gc_index_;
+    case kGraphicsDataPort: return gc_[gc_index_];
+    case kCrtcIndexPort: return crtc_index_;
+    case kCrtcDataPort: return crtc_[crtc_index_];
     default: return 0xFF;
     }
 }
@@ -344,50 +331,57 @@ uint8_t Vga::read_port(uint16_t port) {
 void Vga::write_port(uint16_t port, uint8_t value) {
     picture_changes();
     switch (port) {
-    case 0x3C0: write_attribute(value); break;
-    case 0x3C2:
+    case kAttributeAddressPort: write_attribute(value); break;
+    case kMiscOutputWritePort:
         misc_ = value;
         retime();
         break;
-    case 0x3C4: seq_index_ = value & 0x07; break;
-    case 0x3C5:
+    case kSequencerIndexPort: seq_index_ = value & 0x07; break;
+    case kSequencerDataPort:
         seq_[seq_index_] = value;
-        if (seq_index_ == 0x01) retime();
+        if (seq_index_ == kSeqClockingMode) retime();
         break;
-    case 0x3C6:
+    case kDacPixelMaskPort:
         dac_pixel_mask_ = value;
         dac_colours_dirty_ = true;
         break;
-    case 0x3C7:
+    case kDacReadIndexPort:
         dac_read_index_ = value;
         dac_read_component_ = 0;
         dac_state_read_ = true;
         break;
-    case 0x3C8:
+    case kDacWriteIndexPort:
         dac_write_index_ = value;
         dac_write_component_ = 0;
         dac_state_read_ = false;
         break;
-    case 0x3C9: write_dac(value); break;
-    case 0x3CE: gc_index_ = value & 0x0F; break;
-    case 0x3CF: gc_[gc_index_] = value; break;
-    case 0x3D4: crtc_index_ = value & 0x1F; break;
-    case 0x3D5: write_crtc(value); break;
-    case 0x3DA: feature_ = value; break;  // feature control, on the colour address
-    default: break;                       // 0x3C1 ignores writes; 0x3C3 is the wake-up bit
+    case kDacDataPort: write_dac(value); break;
+    case kGraphicsIndexPort: gc_index_ = value & 0x0F; break;
+    case kGraphicsDataPort: gc_[gc_index_] = value; break;
+    case kCrtcIndexPort: crtc_index_ = value & 0x1F; break;
+    case kCrtcDataPort: write_crtc(value); break;
+    case kFeatureControlWritePort: feature_ = value; break;
+    default: break;  // the attribute data read port ignores writes; 0x3C3 is the wake-up bit
     }
 }
 
 void Vga::write_crtc(uint8_t value) {
     const uint8_t index = crtc_index_;
-    // CRTC 0x11 bit 7 protects 0x00-0x07, all but the line compare bit 8 in the overflow.
-    if (index <= 0x07 && (crtc_[0x11] & 0x80)) {
-        if (index != 0x07) return;
-        value = static_cast<uint8_t>((crtc_[0x07] & ~0x10) | (value & 0x10));
+    // The vertical retrace end's protect bit keeps 0x00-0x07 as they are, all but the line
+    // compare's bit 8 in the overflow.
+    if (index <= kCrtcOverflow && (crtc_[kCrtcVerticalRetraceEnd] & kRetraceEndProtect)) {
+        if (index != kCrtcOverflow) return;
+        value = static_cast<uint8_t>((crtc_[kCrtcOverflow] & ~kOverflowLineCompare8) | (value & kOverflowLineCompare8));
     }
     crtc_[index] = value;
     switch (index) {
-    case 0x00: case 0x01: case 0x06: case 0x07: case 0x10: case 0x11: case 0x12: retime(); break;
+    case kCrtcHorizontalTotal:
+    case kCrtcHorizontalDisplayEnd:
+    case kCrtcVerticalTotal:
+    case kCrtcOverflow:
+    case kCrtcVerticalRetraceStart:
+    case kCrtcVerticalRetraceEnd:
+    case kCrtcVerticalDisplayEnd: retime(); break;
     default: break;
     }
 }
@@ -425,31 +419,31 @@ uint8_t Vga::read_dac() {
 // CPU access to A000
 
 bool Vga::maps_a000() const {
-    // Graphics controller 0x06 bits 2-3: 0 and 1 decode A0000, 2 and 3 only B0000 / B8000.
-    return ((gc_[0x06] >> 2) & 3) <= 1;
+    // Memory map select 0 and 1 decode A0000, 2 and 3 only B0000 / B8000.
+    return ((gc_[kGcMiscellaneous] >> kMemoryMapShift) & 3) <= 1;
 }
 
 uint8_t Vga::cpu_read(uint16_t offset) {
     if (!maps_a000()) return 0xFF;
     uint16_t address = offset;
-    int plane = gc_[0x04] & 3;
-    if (seq_[0x04] & 0x08) {
+    int plane = gc_[kGcReadMapSelect] & 3;
+    if (seq_[kSeqMemoryMode] & kMemoryChain4) {
         // Chain-4: the low two address bits pick the plane.
         plane = offset & 3;
         address = offset & 0xFFFC;
-    } else if (gc_[0x05] & 0x10) {
+    } else if (gc_[kGcGraphicsMode] & kGraphicsHostOddEven) {
         // Odd/even: the low address bit picks plane 0/1 (or 2/3 with read map select bit 1).
         plane = (plane & 2) | (offset & 1);
         address = offset & 0xFFFE;
     }
     for (int k = 0; k < 4; ++k) latches_[k] = planes_[k][address];
-    if (gc_[0x05] & 0x08) {
+    if (gc_[kGcGraphicsMode] & kGraphicsReadMode1) {
         // Read mode 1: a bit is set where every plane not masked out by colour don't care
-        // (0x07) matches colour compare (0x02).
+        // matches colour compare.
         uint8_t match = 0xFF;
         for (int k = 0; k < 4; ++k) {
-            if (!((gc_[0x07] >> k) & 1)) continue;
-            const uint8_t want = ((gc_[0x02] >> k) & 1) ? 0xFF : 0x00;
+            if (!((gc_[kGcColourDontCare] >> k) & 1)) continue;
+            const uint8_t want = ((gc_[kGcColourCompare] >> k) & 1) ? 0xFF : 0x00;
             match &= static_cast<uint8_t>(~(latches_[k] ^ want));
         }
         return match;
@@ -461,26 +455,26 @@ void Vga::cpu_write(uint16_t offset, uint8_t value) {
     if (!maps_a000()) return;
     picture_changes();
     uint16_t address = offset;
-    uint8_t planes = seq_[0x02] & 0x0F;
-    if (seq_[0x04] & 0x08) {
+    uint8_t planes = seq_[kSeqMapMask] & 0x0F;
+    if (seq_[kSeqMemoryMode] & kMemoryChain4) {
         planes &= static_cast<uint8_t>(1u << (offset & 3));
         address = offset & 0xFFFC;
-    } else if (!(seq_[0x04] & 0x04)) {
+    } else if (!(seq_[kSeqMemoryMode] & kMemoryOddEvenOff)) {
         planes &= (offset & 1) ? 0x0A : 0x05;
         address = offset & 0xFFFE;
     }
     if (planes == 0) return;
 
-    const uint8_t write_mode = gc_[0x05] & 3;
-    const uint8_t bit_mask = gc_[0x08];
+    const uint8_t write_mode = gc_[kGcGraphicsMode] & kGraphicsWriteMode;
+    const uint8_t bit_mask = gc_[kGcBitMask];
     if (write_mode == 1) {
         for (int k = 0; k < 4; ++k) {
             if ((planes >> k) & 1) planes_[k][address] = latches_[k];
         }
         return;
     }
-    const uint8_t rotated = rotate_right(value, gc_[0x03] & 7);
-    const uint8_t function = (gc_[0x03] >> 3) & 3;
+    const uint8_t rotated = rotate_right(value, gc_[kGcDataRotate] & kRotateCount);
+    const uint8_t function = (gc_[kGcDataRotate] >> kLogicalOperationShift) & 3;
     uint8_t mask = bit_mask;
     if (write_mode == 3) mask &= rotated;
     for (int k = 0; k < 4; ++k) {
@@ -488,8 +482,8 @@ void Vga::cpu_write(uint16_t offset, uint8_t value) {
         uint8_t data;
         if (write_mode == 2) {
             data = ((value >> k) & 1) ? 0xFF : 0x00;
-        } else if (write_mode == 3 || ((gc_[0x01] >> k) & 1)) {
-            data = ((gc_[0x00] >> k) & 1) ? 0xFF : 0x00;  // set/reset
+        } else if (write_mode == 3 || ((gc_[kGcEnableSetReset] >> k) & 1)) {
+            data = ((gc_[kGcSetReset] >> k) & 1) ? 0xFF : 0x00;
         } else {
             data = rotated;
         }
@@ -519,20 +513,20 @@ void Vga::start_scan() {
         scan_ = native_.data();
     }
     row_address_ = top_start_;
-    row_scan_ = crtc_[0x08] & 0x1F;  // preset row scan
+    row_scan_ = crtc_[kCrtcPresetRowScan] & kPresetRowScanMask;
     second_scan_ = false;
     below_split_ = false;
     last_scanned_line_ = -1;
 }
 
 uint16_t Vga::memory_address(uint16_t character_address) const {
-    if (crtc_[0x14] & 0x40) {
+    if (crtc_[kCrtcUnderlineLocation] & kUnderlineDoubleword) {
         // Doubleword mode: the address rotated left by two.
         return static_cast<uint16_t>((character_address << 2) | (character_address >> 14));
     }
-    if (!(crtc_[0x17] & 0x40)) {
-        // Word mode: shifted left by one, bit 0 from bit 13 or (CRTC 0x17 bit 5) bit 15.
-        const int wrap_bit = (crtc_[0x17] & 0x20) ? 15 : 13;
+    if (!(crtc_[kCrtcModeControl] & kModeControlByteMode)) {
+        // Word mode: shifted left by one, bit 0 from bit 13 or (address wrap select) bit 15.
+        const int wrap_bit = (crtc_[kCrtcModeControl] & kModeControlAddressWrap) ? 15 : 13;
         return static_cast<uint16_t>((character_address << 1) | ((character_address >> wrap_bit) & 1));
     }
     return character_address;
@@ -556,18 +550,21 @@ void Vga::refresh_dac_colours() {
 }
 
 uint32_t Vga::attribute_colour(uint8_t pixel) const {
-    // The 4-bit pixel through colour plane enable (0x12) and the palette registers, with the
-    // top bits of the DAC index from colour select (0x14).
-    const uint8_t palette = attr_[(pixel & attr_[0x12]) & 0x0F];
-    uint8_t index = static_cast<uint8_t>((palette & 0x3F) | ((attr_[0x14] & 0x0C) << 4));
-    if (attr_[0x10] & kAttrColourSelect54) index = static_cast<uint8_t>((index & 0xCF) | ((attr_[0x14] & 0x03) << 4));
+    // The 4-bit pixel through colour plane enable and the palette registers, with the top bits
+    // of the DAC index from colour select.
+    const uint8_t palette = attr_[(pixel & attr_[kAttrColourPlaneEnable]) & 0x0F];
+    const uint8_t colour_select = attr_[kAttrColourSelect];
+    uint8_t index = static_cast<uint8_t>((palette & 0x3F) | ((colour_select & 0x0C) << 4));
+    if (attr_[kAttrModeControl] & kAttrModeColourSelect54) {
+        index = static_cast<uint8_t>((index & 0xCF) | ((colour_select & 0x03) << 4));
+    }
     return dac_colours_[index & dac_pixel_mask_];
 }
 
 void Vga::render_line(int line) {
     if (line >= native_height_) return;
     uint32_t* out = scan_ + static_cast<size_t>(line) * native_width_;
-    const bool unpanned = below_split_ && (attr_[0x10] & kAttrPanBelowSplitOff);
+    const bool unpanned = below_split_ && (attr_[kAttrModeControl] & kAttrModePanBelowSplitOff);
     // A graphics line shows the same as the line above it when it fetches the same row with
     // nothing changed in between (the maximum scan line repeats each row): copy it.
     const bool same_as_above = !text_mode() && last_scanned_line_ == line - 1 &&
@@ -579,15 +576,15 @@ void Vga::render_line(int line) {
     last_unpanned_ = unpanned;
     if (same_as_above) {
         std::copy(out - native_width_, out, out);
-    } else if ((seq_[0x01] & 0x20) || !(attr_index_ & kAttrPaletteSource)) {
-        // Sequencer clocking mode bit 5 turns the screen off; a clear palette address source
-        // hands the palette to the CPU and blanks the picture.
+    } else if ((seq_[kSeqClockingMode] & kClockingScreenOff) || !(attr_index_ & kAttrIndexPaletteSource)) {
+        // The clocking mode's screen off, or a clear palette address source, which hands the
+        // palette to the CPU, blanks the picture.
         std::fill(out, out + native_width_, 0u);
     } else {
         refresh_dac_colours();
         if (text_mode()) {
             render_text_line(out, unpanned);
-        } else if (attr_[0x10] & kAttrEightBitColour) {
+        } else if (attr_[kAttrModeControl] & kAttrModeEightBitColour) {
             render_256_colour_line(out, unpanned);
         } else {
             render_16_colour_line(out, unpanned);
@@ -605,14 +602,14 @@ void Vga::advance_row_counters(int line) {
         below_split_ = true;
         return;
     }
-    if (crtc_[0x09] & 0x80) {
+    if (crtc_[kCrtcMaximumScanLine] & kMaximumScanLineDoubleScan) {
         // Double scanning: the row scan counter moves every second line.
         second_scan_ = !second_scan_;
         if (second_scan_) return;
     }
-    if (row_scan_ >= (crtc_[0x09] & 0x1F)) {
+    if (row_scan_ >= (crtc_[kCrtcMaximumScanLine] & kMaximumScanLineMask)) {
         row_scan_ = 0;
-        row_address_ = static_cast<uint16_t>(row_address_ + 2 * crtc_[0x13]);
+        row_address_ = static_cast<uint16_t>(row_address_ + 2 * crtc_[kCrtcOffset]);
     } else {
         ++row_scan_;
     }
@@ -620,9 +617,10 @@ void Vga::advance_row_counters(int line) {
 
 void Vga::render_256_colour_line(uint32_t* out, bool unpanned) {
     // Each character clock fetches one byte from each plane: four pixels, two dots each. The
-    // pixel panning counts half pixels here; byte panning (CRTC 0x08 bits 5-6) whole fetches.
-    const int skip = unpanned ? 0 : (attr_[0x13] & 7) >> 1;
-    uint16_t character = static_cast<uint16_t>(row_address_ + (unpanned ? 0 : (crtc_[0x08] >> 5) & 3));
+    // pixel panning counts half pixels here; the preset row scan's byte panning whole fetches.
+    const int skip = unpanned ? 0 : (attr_[kAttrHorizontalPixelPanning] & 7) >> 1;
+    const int byte_panning = (crtc_[kCrtcPresetRowScan] >> kBytePanningShift) & 3;
+    uint16_t character = static_cast<uint16_t>(row_address_ + (unpanned ? 0 : byte_panning));
     const uint8_t mask = dac_pixel_mask_;
     const uint8_t* plane0 = planes_[0].data();
     const uint8_t* plane1 = planes_[1].data();
@@ -647,7 +645,7 @@ void Vga::render_256_colour_line(uint32_t* out, bool unpanned) {
         x += 8;
     };
     const int whole = (native_width_ - x) / 8;
-    if (!(crtc_[0x14] & 0x40) && (crtc_[0x17] & 0x40)) {
+    if (!(crtc_[kCrtcUnderlineLocation] & kUnderlineDoubleword) && (crtc_[kCrtcModeControl] & kModeControlByteMode)) {
         // Byte addressing, as in mode X and mode 13h.
         for (int i = 0; i < whole; ++i) fetch(character++);
     } else {
@@ -657,7 +655,7 @@ void Vga::render_256_colour_line(uint32_t* out, bool unpanned) {
 }
 
 void Vga::render_16_colour_line(uint32_t* out, bool unpanned) {
-    const int shift = unpanned ? 0 : attr_[0x13] & 7;
+    const int shift = unpanned ? 0 : attr_[kAttrHorizontalPixelPanning] & 7;
     const int char_dots = timing_.char_dots;
     for (int x = 0; x < native_width_; ++x) {
         const int dot = x + shift;
@@ -673,26 +671,26 @@ void Vga::render_text_line(uint32_t* out, bool unpanned) {
     const int char_dots = timing_.char_dots;
     int shift = 0;
     if (!unpanned) {
-        const int pan = attr_[0x13] & 0x0F;
+        const int pan = attr_[kAttrHorizontalPixelPanning] & 0x0F;
         // 9-dot characters pan 8, 0, 1, ..., 7 for 0 to 8 dots.
         shift = char_dots == 9 ? (pan < 8 ? pan + 1 : 0) : pan & 7;
     }
-    // Character map select (sequencer 0x03): map A for attribute bit 3 set, map B for clear;
-    // map n sits at 16 KB steps, maps 4-7 between them at 8 KB.
+    // Character map select: map A for attribute bit 3 set, map B for clear; map n sits at 16 KB
+    // steps, maps 4-7 between them at 8 KB.
     const auto map_base = [](int map) { return (map & 3) * 0x4000 + ((map & 4) ? 0x2000 : 0); };
-    const uint8_t select = seq_[0x03];
+    const uint8_t select = seq_[kSeqCharacterMapSelect];
     const int map_a = map_base(((select >> 3) & 4) | ((select >> 2) & 3));
     const int map_b = map_base(((select >> 2) & 4) | (select & 3));
 
-    const uint16_t cursor = static_cast<uint16_t>((crtc_[0x0E] << 8) | crtc_[0x0F]);
-    const int cursor_start = crtc_[0x0A] & 0x1F;
-    const int cursor_end = crtc_[0x0B] & 0x1F;
+    const uint16_t cursor = crtc_cursor_location(crtc_);
+    const int cursor_start = crtc_[kCrtcCursorStart] & kCursorScanLineMask;
+    const int cursor_end = crtc_[kCrtcCursorEnd] & kCursorScanLineMask;
     // The cursor blinks every 8 frames, blinking characters every 16.
-    const bool cursor_on = !(crtc_[0x0A] & 0x20) && (frame_number_ & 8) == 0 && row_scan_ >= cursor_start &&
-                           row_scan_ <= cursor_end;
+    const bool cursor_on = !(crtc_[kCrtcCursorStart] & kCursorDisable) && (frame_number_ & 8) == 0 &&
+                           row_scan_ >= cursor_start && row_scan_ <= cursor_end;
     const bool blink_phase_off = (frame_number_ & 16) != 0;
-    const bool blink_enabled = attr_[0x10] & kAttrBlink;
-    const bool line_graphics = attr_[0x10] & kAttrLineGraphics;
+    const bool blink_enabled = attr_[kAttrModeControl] & kAttrModeBlink;
+    const bool line_graphics = attr_[kAttrModeControl] & kAttrModeLineGraphics;
 
     const int cells = (native_width_ + shift + char_dots - 1) / char_dots;
     for (int c = 0; c < cells; ++c) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "machine.h"
+#include "vga_registers.h"
 
 namespace pc {
 
@@ -31,7 +32,7 @@ public:
 
     // CPU access to segment A000: latches, read modes 0 and 1, write modes 0-3 with map mask,
     // bit mask, set/reset, rotate and logical function; chain-4 and odd/even as the sequencer
-    // says. Nothing answers while the memory map (graphics 0x06) is at B0000 or B8000.
+    // says. Nothing answers while the memory map select is at B0000 or B8000.
     uint8_t cpu_read(uint16_t offset);
     void cpu_write(uint16_t offset, uint8_t value);
 
@@ -61,7 +62,7 @@ public:
     // The DAC entries whose three components were written since the last frame was handed over.
     const std::bitset<256>& dac_written() const { return dac_written_; }
     // Where a CRTC character address fetches from in the planes: byte, word or doubleword
-    // addressing as CRTC 0x14 bit 6 and 0x17 bits 5-6 say.
+    // addressing as the underline location and the CRTC mode control say.
     uint16_t memory_address(uint16_t character_address) const;
     uint8_t sequencer(uint8_t index) const { return seq_[index & 7]; }
     uint8_t graphics(uint8_t index) const { return gc_[index & 15]; }
@@ -74,7 +75,7 @@ private:
     // One complete raster geometry, derived from the CRTC, the sequencer clocking mode and the
     // clock select of the miscellaneous output.
     struct Timing {
-        int64_t dot_clock_hz = 25'175'000;
+        int64_t dot_clock_hz = kClock25175kHz;
         int char_dots = 8;
         int line_dots = 800;     // horizontal total, in dots
         int display_dots = 640;  // horizontal display end, in dots
@@ -132,7 +133,7 @@ private:
     uint8_t gc_index_ = 0;
     std::array<uint8_t, 16> gc_{};
     uint8_t crtc_index_ = 0;
-    std::array<uint8_t, 32> crtc_{};
+    CrtcRegisters crtc_{};
     // Attribute controller: one port for index and data, steered by a flip-flop that a read of
     // input status 1 puts back on the index. The index byte keeps bit 5 (palette address
     // source): clear, the palette belongs to the CPU and the screen is blanked.

@@ -1,6 +1,6 @@
 // Headless runs of small programs through host::run: frame limit, scripted keys, trace,
 // screenshots, sound, determinism and the failure paths.
-#include "host/command_line/run.h"
+#include "host/program/run.h"
 
 #include <gtest/gtest.h>
 

@@ -81,14 +81,18 @@ protected:
         return frames.front();
     }
 
-    // A unique colour for each DAC entry, and a pattern over all four planes.
-    void fill_distinct_dac_and_pattern() {
+    // A unique colour for each DAC entry.
+    void fill_distinct_dac() {
         outp(0x3C8, 0);
         for (int i = 0; i < 256; ++i) {
             outp(0x3C9, static_cast<uint8_t>(i & 63));
             outp(0x3C9, static_cast<uint8_t>(i >> 6));
             outp(0x3C9, 21);
         }
+    }
+    // And a pattern over all four planes.
+    void fill_distinct_dac_and_pattern() {
+        fill_distinct_dac();
         for (int k = 0; k < 4; ++k) {
             for (int o = 0; o < 65536; ++o) vga().plane(k)[o] = static_cast<uint8_t>(o * 5 + k * 64 + (o >> 7));
         }
@@ -161,6 +165,8 @@ protected:
 struct TimingCase {
     const char* name;
     int mode;  // 0x03, 0x13, or -1 for mode X
+    uint16_t port = 0;  // then this word out to this port, when there is one
+    uint16_t word = 0;
     double hertz;
     double retrace_us;
 };
@@ -174,6 +180,7 @@ TEST_P(RasterTimingTest, InputStatusBit3GivesTheFrameRateAndRetraceOfTheRegister
     } else {
         bios_set_video_mode(static_cast<uint8_t>(c.mode));
     }
+    if (c.port != 0) outpw(c.port, c.word);
     wait_retrace();
     const Nanos first = machine.now();
     wait_display();
@@ -185,12 +192,17 @@ TEST_P(RasterTimingTest, InputStatusBit3GivesTheFrameRateAndRetraceOfTheRegister
 }
 
 // Mode X: 800 x 527 dots at 25.175 MHz, retrace lines 490-493. Text: 900 x 449 at 28.322 MHz,
-// retrace lines 412-413. Mode 0x13: 800 x 449 at 25.175 MHz.
-INSTANTIATE_TEST_SUITE_P(Modes, RasterTimingTest,
-                         ::testing::Values(TimingCase{"ModeX", -1, 59.7130, 4 * 800 / 25.175},
-                                           TimingCase{"Text", 0x03, 70.0866, 2 * 900 / 28.322},
-                                           TimingCase{"Mode13", 0x13, 70.0863, 2 * 800 / 25.175}),
-                         [](const auto& info) { return info.param.name; });
+// retrace lines 412-413. Mode 0x13: 800 x 449 at 25.175 MHz. The clocking mode's bit 3 halves
+// the dot clock; a vertical retrace end whose low four bits are the start's ends the retrace 16
+// lines on.
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RasterTimingTest,
+    ::testing::Values(TimingCase{"ModeX", -1, 0, 0, 59.7130, 4 * 800 / 25.175},
+                      TimingCase{"Text", 0x03, 0, 0, 70.0866, 2 * 900 / 28.322},
+                      TimingCase{"Mode13", 0x13, 0, 0, 70.0863, 2 * 800 / 25.175},
+                      TimingCase{"ModeXHalfDotClock", -1, 0x3C4, 0x0901, 29.8565, 8 * 800 / 25.175},
+                      TimingCase{"ModeXRetraceEndAtTheStart", -1, 0x3D4, 0x8A11, 59.7130, 16 * 800 / 25.175}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(RasterTest, FramesAreCountedFromPowerOnInTextMode) {
     run_to_frame(3);
@@ -341,6 +353,18 @@ TEST_F(RasterTest, PresetRowScanStartsTheFirstRowPartWayThrough) {
     expect_picture([&](int x, int y) { return expected_mode_x(x, y + 1, kPlayPage, 0, 1, 0x3FF, false); });
 }
 
+TEST_F(RasterTest, BytePanningSkipsWholeFetchesAboveTheSplitOnly) {
+    set_mode_x();
+    fill_distinct_dac_and_pattern();
+    set_start(kPlayPage);
+    set_line_compare(240, true);
+    outpw(0x3D4, 0x4008);  // CRTC 0x08 bits 5-6: byte panning 2, two fetches of four pixels
+    wait_retrace();
+    set_pan(2);
+    run_to_frame(frames.back().number + 1);
+    expect_picture([&](int x, int y) { return expected_mode_x(x, y, kPlayPage, 8 + 1, 1, 240, true); });
+}
+
 struct SplitCase {
     bool unpanned_below;
     uint16_t line_compare;
@@ -367,19 +391,32 @@ INSTANTIATE_TEST_SUITE_P(Splits, RasterSplitTest,
                          ::testing::Values(SplitCase{true, 240}, SplitCase{false, 240}, SplitCase{true, 0},
                                            SplitCase{true, 479}, SplitCase{true, 480}));
 
-TEST_F(RasterTest, MaximumScanLine7ShowsEachRowOnEightScanLines) {
+struct RowCase {
+    const char* name;
+    uint8_t maximum_scan_line;  // CRTC 0x09
+    int lines_a_row;
+};
+
+class RasterRowTest : public RasterTest, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(RasterRowTest, TheMaximumScanLineAndDoubleScanningRepeatEachRow) {
+    const RowCase& c = GetParam();
     set_mode_x();
     fill_distinct_dac_and_pattern();
     set_start(0);
     set_line_compare(480, true);
-    outpw(0x3D4, 0x2C11);
-    outpw(0x3D4, 0x0709);
-    outpw(0x3D4, 0x8E11);
+    outpw(0x3D4, static_cast<uint16_t>(c.maximum_scan_line << 8 | 0x09));
     wait_retrace();
     run_to_frame(frames.back().number + 1);
-    EXPECT_EQ(frames.back().max_scan, 7);
-    expect_picture([&](int x, int y) { return expected_mode_x(x, y, 0, 0, 7, 480, true); });
+    EXPECT_EQ(frames.back().max_scan, c.maximum_scan_line & 0x1F);
+    expect_picture([&](int x, int y) { return expected_mode_x(x, y, 0, 0, c.lines_a_row - 1, 480, true); });
 }
+
+// Bits 0-4 repeat a row that many lines more; bit 7 shows every scan line twice.
+INSTANTIATE_TEST_SUITE_P(Rows, RasterRowTest,
+                         ::testing::Values(RowCase{"MaximumScanLine7", 0x07, 8}, RowCase{"DoubleScan", 0x80, 2},
+                                           RowCase{"DoubleScanOfTwoLines", 0x81, 4}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(RasterTest, ADacChangeInTheMiddleOfTheFrameShowsFromThatLine) {
     set_mode_x();
@@ -399,21 +436,44 @@ TEST_F(RasterTest, ADacChangeInTheMiddleOfTheFrameShowsFromThatLine) {
     EXPECT_EQ(picture[479 * 640 + 639], 0x0000FFu);
 }
 
-TEST_F(RasterTest, ClearPaletteAddressSourceBlanksTheScreen) {
+struct BlankCase {
+    const char* name;
+    void (*blank)();
+    void (*show)();
+};
+
+class RasterBlankTest : public RasterTest, public ::testing::WithParamInterface<BlankCase> {};
+
+TEST_P(RasterBlankTest, TheScreenIsBlankUntilShownAgain) {
     set_mode_x();
     fill_distinct_dac_and_pattern();
-    inp(0x3DA);
-    outp(0x3C0, 0x13);  // index without bit 5: the palette belongs to the CPU
+    GetParam().blank();
     wait_retrace();
     run_to_frame(frames.back().number + 1);
     expect_picture([](int, int) { return 0u; });
 
-    inp(0x3DA);
-    outp(0x3C0, 0x20);
+    GetParam().show();
     wait_retrace();
     run_to_frame(frames.back().number + 1);
     EXPECT_EQ(picture[0], colour_of(vga().plane(0)[0]));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Blanking, RasterBlankTest,
+    ::testing::Values(
+        // An attribute index without bit 5: the palette belongs to the CPU.
+        BlankCase{"ClearPaletteAddressSource",
+                  [] {
+                      inp(0x3DA);
+                      outp(0x3C0, 0x13);
+                  },
+                  [] {
+                      inp(0x3DA);
+                      outp(0x3C0, 0x20);
+                  }},
+        // Clocking mode bit 5.
+        BlankCase{"ScreenOff", [] { outpw(0x3C4, 0x2101); }, [] { outpw(0x3C4, 0x0101); }}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(RasterTest, ChainedMode13ScansTheBytesTheCpuWroteInOrder) {
     bios_set_video_mode(0x13);
@@ -451,6 +511,81 @@ TEST_F(RasterTest, SixteenColourPlanarScanoutTakesOneBitFromEachPlane) {
     EXPECT_EQ(picture[15], 0x555555u) << "plane 3 at byte 1, dot 7: colour 8, dark grey";
     EXPECT_EQ(picture[2 * 640], 0x000000u) << "the next row is 84 bytes on";
 }
+
+struct AttributeColourCase {
+    const char* name;
+    uint8_t mode_control;        // attribute 0x10
+    uint8_t colour_plane_enable;  // attribute 0x12
+    uint8_t colour_select;       // attribute 0x14
+    uint8_t pixel_mask;          // 0x3C6
+    uint8_t dac_entry;           // what pixel 5 shows
+};
+
+class RasterAttributeColourTest : public RasterTest, public ::testing::WithParamInterface<AttributeColourCase> {};
+
+TEST_P(RasterAttributeColourTest, AFourBitPixelReachesTheDacThroughTheAttributeRegisters) {
+    const AttributeColourCase& c = GetParam();
+    set_mode_x();
+    fill_distinct_dac();
+    set_start(0);
+    for (const auto& [index, value] : {std::pair<uint8_t, uint8_t>{0x30, c.mode_control},
+                                       {0x32, c.colour_plane_enable},
+                                       {0x34, c.colour_select}}) {
+        inp(0x3DA);
+        outp(0x3C0, index);
+        outp(0x3C0, value);
+    }
+    outp(0x3C6, c.pixel_mask);
+    vga().plane(0)[0] = 0x80;  // the first pixel: planes 0 and 2, colour 5 (palette register 5 holds 5)
+    vga().plane(2)[0] = 0x80;
+    wait_retrace();
+    run_to_frame(frames.back().number + 1);
+    ASSERT_EQ(picture.size(), 640u * 480u);
+    EXPECT_EQ(picture[0], colour_of(c.dac_entry));
+}
+
+// Colour plane enable masks the pixel; colour select gives the DAC index bits 7-6 (and bits 5-4
+// when mode control bit 7 says so); the pixel mask masks the index.
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RasterAttributeColourTest,
+    ::testing::Values(AttributeColourCase{"Palette", 0x01, 0x0F, 0x00, 0xFF, 0x05},
+                      AttributeColourCase{"ColourPlaneEnable", 0x01, 0x0B, 0x00, 0xFF, 0x01},
+                      AttributeColourCase{"ColourSelectBits76", 0x01, 0x0F, 0x04, 0xFF, 0x45},
+                      AttributeColourCase{"ColourSelectBits54", 0x81, 0x0F, 0x06, 0xFF, 0x65},
+                      AttributeColourCase{"PixelMask", 0x01, 0x0F, 0x04, 0x03, 0x01}),
+    [](const auto& info) { return info.param.name; });
+
+// ---- Addressing -----------------------------------------------------------------------------
+
+struct AddressingCase {
+    const char* name;
+    uint8_t underline_location;  // CRTC 0x14
+    uint8_t mode_control;        // CRTC 0x17
+    uint16_t character_address;
+    uint16_t memory_address;
+};
+
+class RasterAddressingTest : public RasterTest, public ::testing::WithParamInterface<AddressingCase> {};
+
+TEST_P(RasterAddressingTest, ACharacterAddressFetchesFromItsPlaceInThePlanes) {
+    const AddressingCase& c = GetParam();
+    outpw(0x3D4, static_cast<uint16_t>(c.underline_location << 8 | 0x14));
+    outpw(0x3D4, static_cast<uint16_t>(c.mode_control << 8 | 0x17));
+    EXPECT_EQ(vga().memory_address(c.character_address), c.memory_address);
+}
+
+// Byte mode as it is; word mode shifts left by one and brings bit 13 (bit 15 with the address
+// wrap select) round to bit 0; doubleword mode rotates left by two.
+INSTANTIATE_TEST_SUITE_P(
+    Modes, RasterAddressingTest,
+    ::testing::Values(AddressingCase{"Byte", 0x00, 0xE3, 0xC123, 0xC123},
+                      AddressingCase{"WordWrap13", 0x00, 0x83, 0x2001, 0x4003},
+                      AddressingCase{"WordWrap13Bit15Lost", 0x00, 0x83, 0x8001, 0x0002},
+                      AddressingCase{"WordWrap15", 0x00, 0xA3, 0x8001, 0x0003},
+                      AddressingCase{"WordWrap15Bit13Kept", 0x00, 0xA3, 0x2001, 0x4002},
+                      AddressingCase{"Doubleword", 0x40, 0xA3, 0x4001, 0x0005},
+                      AddressingCase{"DoublewordTopBits", 0x40, 0xE3, 0xC002, 0x000B}),
+    [](const auto& info) { return info.param.name; });
 
 // ---- Text -------------------------------------------------------------------------------------
 
@@ -501,6 +636,40 @@ TEST_F(TextTest, TheNinthDotRepeatsTheEighthOnlyForLineDrawingCharacters) {
     EXPECT_EQ(dot(1 * 9 + 7, 16 + 5), 0xAAAAAAu);
     EXPECT_EQ(dot(1 * 9 + 8, 16 + 5), 0x000000u);
 }
+
+TEST_F(TextTest, CharacterMapSelectPicksTheFontByAttributeBit3) {
+    outpw(0x3C4, 0x0403);  // sequencer 0x03: map A (attribute bit 3 set) is map 1, map B map 0
+    for (int line = 0; line < 16; ++line) vga().plane(2)[0x4000 + 32 * 'A' + line] = 0xFF;  // map 1: a block
+    put(1, 0, 'A', 0x0F);
+    put(1, 1, 'A', 0x07);
+    run_to_frame(1);
+    const uint8_t block[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    expect_cell(1, 0, block, 0xFFFFFF, 0x000000);
+    expect_cell(1, 1, pc::console_glyph('A'), 0xAAAAAA, 0x000000);
+}
+
+class TextPanTest : public TextTest, public ::testing::WithParamInterface<std::pair<uint8_t, int>> {};
+
+TEST_P(TextPanTest, NineDotCharactersPanEightThenZeroToSeven) {
+    const auto [pan, dots_left] = GetParam();
+    for (int column = 0; column < 80; ++column) put(2, column, static_cast<uint8_t>('!' + column), 0x07);
+    run_to_frame(1);  // the BIOS's pan of 8: no shift
+    const std::vector<uint32_t> unpanned = picture;
+    inp(0x3DA);
+    outp(0x3C0, 0x33);
+    outp(0x3C0, pan);
+    run_to_frame(frames.back().number + 2);
+    for (int y = 32; y < 48; ++y) {
+        for (int x = 0; x + dots_left < 720; ++x) {
+            ASSERT_EQ(dot(x, y), unpanned[static_cast<size_t>(y) * 720 + x + dots_left]) << "dot (" << x << ", " << y << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pans, TextPanTest,
+                         ::testing::Values(std::pair<uint8_t, int>{8, 0}, std::pair<uint8_t, int>{0, 1},
+                                           std::pair<uint8_t, int>{3, 4}, std::pair<uint8_t, int>{7, 8}));
 
 struct CursorCase {
     const char* name;

@@ -186,6 +186,12 @@ TEST_F(VgaTest, OddEvenSendsEvenBytesToPlaneZeroAndOddToPlaneOne) {
     EXPECT_EQ(vga().plane(1)[0x40], 0x1E);
     EXPECT_EQ(vga().plane(0)[0x41], 0);
     EXPECT_EQ(video_read(0x0041), 0x1E);
+    // Read map select 2 or 3: planes 2 and 3 in the same way.
+    vga().plane(2)[0x40] = 0x2C;
+    vga().plane(3)[0x40] = 0x3C;
+    set_graphics(0x04, 0x02);
+    EXPECT_EQ(video_read(0x0040), 0x2C);
+    EXPECT_EQ(video_read(0x0041), 0x3C);
 }
 
 TEST_F(VgaTest, TextModeDoesNotAnswerAtA000) {

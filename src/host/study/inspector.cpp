@@ -6,6 +6,7 @@
 
 #include "host/study/scene_names.h"
 #include "pc/adlib.h"
+#include "pc/vga_registers.h"
 
 namespace host {
 
@@ -287,14 +288,28 @@ struct NamedRegister {
 
 // The registers the demo programs (and those its mode relies on), by their names in the VGA
 // references.
-constexpr NamedRegister kSequencer[] = {{0x01, "clocking mode"}, {0x02, "map mask"}, {0x04, "memory mode"}};
-constexpr NamedRegister kGraphics[] = {{0x04, "read map select"}, {0x05, "graphics mode"}, {0x08, "bit mask"}};
-constexpr NamedRegister kAttribute[] = {{0x10, "mode control"}, {0x13, "pixel panning"}};
+constexpr NamedRegister kSequencer[] = {
+    {pc::kSeqClockingMode, "clocking mode"}, {pc::kSeqMapMask, "map mask"}, {pc::kSeqMemoryMode, "memory mode"}};
+constexpr NamedRegister kGraphics[] = {
+    {pc::kGcReadMapSelect, "read map select"}, {pc::kGcGraphicsMode, "graphics mode"}, {pc::kGcBitMask, "bit mask"}};
+constexpr NamedRegister kAttribute[] = {{pc::kAttrModeControl, "mode control"},
+                                        {pc::kAttrHorizontalPixelPanning, "pixel panning"}};
 constexpr NamedRegister kCrtc[] = {
-    {0x06, "vertical total"},  {0x07, "overflow"},        {0x09, "max scan line"},   {0x0A, "cursor start"},
-    {0x0C, "start addr high"}, {0x0D, "start addr low"},  {0x10, "v retrace start"}, {0x11, "v retrace end"},
-    {0x12, "v display end"},   {0x13, "offset"},          {0x14, "underline loc"},   {0x15, "v blank start"},
-    {0x16, "v blank end"},     {0x17, "mode control"},    {0x18, "line compare"},
+    {pc::kCrtcVerticalTotal, "vertical total"},
+    {pc::kCrtcOverflow, "overflow"},
+    {pc::kCrtcMaximumScanLine, "max scan line"},
+    {pc::kCrtcCursorStart, "cursor start"},
+    {pc::kCrtcStartAddressHigh, "start addr high"},
+    {pc::kCrtcStartAddressLow, "start addr low"},
+    {pc::kCrtcVerticalRetraceStart, "v retrace start"},
+    {pc::kCrtcVerticalRetraceEnd, "v retrace end"},
+    {pc::kCrtcVerticalDisplayEnd, "v display end"},
+    {pc::kCrtcOffset, "offset"},
+    {pc::kCrtcUnderlineLocation, "underline loc"},
+    {pc::kCrtcVerticalBlankStart, "v blank start"},
+    {pc::kCrtcVerticalBlankEnd, "v blank end"},
+    {pc::kCrtcModeControl, "mode control"},
+    {pc::kCrtcLineCompare, "line compare"},
 };
 
 void draw_registers(Image& panel, const HardwareState& state) {
@@ -359,19 +374,21 @@ HardwareState capture_hardware(pc::Machine& machine, const pc::Frame& frame, con
     state.registers = vga.register_file();
     state.previous = previous;
     const auto& crtc = state.registers.crtc;
-    state.dac_indexed_planes = frame.graphics && (state.registers.attribute[0x10] & 0x40);
+    state.dac_indexed_planes =
+        frame.graphics && (state.registers.attribute[pc::kAttrModeControl] & pc::kAttrModeEightBitColour);
 
-    // The display's rows: CRTC 0x12 with its overflow bits is the last line shown, each row lasts
-    // the maximum scan line (0x09 bits 0-4) plus one lines, twice as many when double scanning
-    // (bit 7); a row fetches 0x01 + 1 character clocks and the next begins 2 x 0x13 further on.
-    const int display_lines =
-        (crtc[0x12] | ((crtc[0x07] & 0x02) << 7) | ((crtc[0x07] & 0x40) << 3)) + 1;
-    const int row_lines = ((crtc[0x09] & 0x1F) + 1) * ((crtc[0x09] & 0x80) ? 2 : 1);
+    // The display's rows: the vertical display end is the last line shown, each row lasts the
+    // maximum scan line plus one lines, twice as many when double scanning; a row fetches the
+    // horizontal display end plus one character clocks and the next begins two offsets on.
+    const int display_lines = pc::crtc_vertical_display_end(crtc) + 1;
+    const uint8_t max_scan = crtc[pc::kCrtcMaximumScanLine];
+    const int row_lines =
+        ((max_scan & pc::kMaximumScanLineMask) + 1) * ((max_scan & pc::kMaximumScanLineDoubleScan) ? 2 : 1);
     const int lines_above = std::min(display_lines, frame.line_compare + 1);
     auto rows = [&](int lines) { return (lines + row_lines - 1) / row_lines; };
     const uint32_t step = vga.memory_address(1);  // 1, 2 or 4 plane bytes a character clock
-    const uint32_t pitch = 2u * crtc[0x13];
-    const uint32_t fetch = crtc[0x01] + 1u;
+    const uint32_t pitch = 2u * crtc[pc::kCrtcOffset];
+    const uint32_t fetch = crtc[pc::kCrtcHorizontalDisplayEnd] + 1u;
     auto span = [&](uint16_t first, int row_count) {
         if (row_count <= 0) return MemorySpan{vga.memory_address(first), 0};
         return MemorySpan{vga.memory_address(first), ((row_count - 1) * pitch + fetch) * step};

@@ -1,4 +1,4 @@
-#include "host/command_line/run.h"
+#include "host/program/run.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -312,9 +312,9 @@ TEST(RunTest, AScreenshotThatNeverCameIsOneLineAndStatusOne) {
 }
 
 TEST(RunTest, AnExceptionOutOfTheProgramIsOneLineAndStatusOne) {
-    const char* argv[] = {"zobravine", "--headless", "throw", nullptr};
+    const char* argv[] = {"zobravine", "--headless", "--data", ZOBRAVINE_DATA_DIR, "throw", nullptr};
     testing::internal::CaptureStderr();
-    const int status = host::main(3, const_cast<char**>(argv), test_program::main);
+    const int status = host::main(5, const_cast<char**>(argv), test_program::main);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "zobravine: the test program gave up\n");

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,12 +88,26 @@ TEST_F(HostKeysTest, PauseHoldsTheFrameForASecondAndF6StepsOneFrameAtATime) {
 }
 
 TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
-    for (const bool inspector : {false, true}) {
-        SCOPED_TRACE(inspector ? "with the inspector" : "the picture alone");
+    struct Case {
+        bool inspector;
+        bool settings_folder;  // the settings file names where F12 saves: a folder still to be made
+        const char* what;
+    };
+    for (const Case& c : {Case{false, false, "the picture alone"}, Case{true, false, "with the inspector"},
+                          Case{false, true, "into the settings' folder"}}) {
+        SCOPED_TRACE(c.what);
         TestFolder dir;
         std::vector<std::string> window{kProgram};
-        if (inspector) window.push_back("--inspector");
-        host_test::Process program(window, dir.path().string(), environment);
+        if (c.inspector) window.push_back("--inspector");
+        std::vector<std::string> settings_environment = environment;
+        fs::path folder = dir.path();
+        if (c.settings_folder) {
+            folder = dir / "shots/of the demo";
+            fs::create_directories(dir / "config/zobravine");
+            std::ofstream(dir / "config/zobravine/zobravine.conf") << "screenshots = " << folder.string() << "\n";
+            settings_environment.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
+        }
+        host_test::Process program(window, dir.path().string(), settings_environment);
         std::this_thread::sleep_for(700ms);
         press("Pause");
         press("F12");
@@ -100,23 +115,23 @@ TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
         host_test::close_window(x_server.display());
         const ProcessResult run = program.wait();
         ASSERT_EQ(run.status, 0) << run.err;
-        // "zobravine: saved frame N as zobravine-NNNNNN.png", N in six digits in the name.
+        // "zobravine: saved frame N as FOLDER/zobravine-NNNNNN.png", N in six digits in the name.
         const std::string said = "zobravine: saved frame ";
         const size_t at = run.out.find(said);
         ASSERT_NE(at, std::string::npos) << run.out;
         const std::string frame = std::to_string(std::stoul(run.out.substr(at + said.size())));
         char name[32];
         std::snprintf(name, sizeof name, "zobravine-%06lu.png", std::stoul(frame));
-        EXPECT_NE(run.out.find(said + frame + " as " + name + "\n"), std::string::npos) << run.out;
-        const fs::path saved = dir / name;
-        ASSERT_TRUE(fs::exists(saved)) << "saved in the folder the program was started in";
+        const fs::path saved = folder / name;
+        EXPECT_NE(run.out.find(said + frame + " as " + saved.string() + "\n"), std::string::npos) << run.out;
+        ASSERT_TRUE(fs::exists(saved)) << "saved in the folder the program was started in, or the settings'";
 
         std::vector<std::string> headless{kProgram, "--headless", "--frames", std::to_string(std::stoul(frame) + 1),
                                           "--screenshot", frame + ":" + (dir / "h.png").string()};
-        if (inspector) headless.push_back("--inspector");
+        if (c.inspector) headless.push_back("--inspector");
         ASSERT_EQ(run_process(headless).status, 0);
         EXPECT_TRUE(host_test::read_file(saved) == host_test::read_file(dir / "h.png"));
-        EXPECT_EQ(host_test::read_png(saved).width, inspector ? 2240 : 640);
+        EXPECT_EQ(host_test::read_png(saved).width, c.inspector ? 2240 : 640);
     }
 }
 

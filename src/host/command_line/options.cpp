@@ -14,7 +14,6 @@ namespace host {
 namespace {
 
 constexpr unsigned kConventionalMemoryKb = 640;
-constexpr uint64_t kLargestScale = 8;
 
 uint64_t parse_count(std::string_view text, std::string_view what) {
     uint64_t value = 0;
@@ -37,9 +36,7 @@ std::pair<uint64_t, std::string_view> split_frame(std::string_view item, std::st
 }
 
 pc::OplCore parse_opl_core(std::string_view name) {
-    if (name == "nuked") return pc::OplCore::Nuked;
-    if (name == "mame") return pc::OplCore::Mame;
-    if (name == "woody") return pc::OplCore::Woody;
+    if (const std::optional<pc::OplCore> core = opl_core_by_name(name)) return *core;
     throw UsageError("--opl needs nuked, mame or woody, got '" + std::string(name) + "'");
 }
 
@@ -61,6 +58,13 @@ void check_extension(std::string_view option, const std::string& file, std::stri
 }
 
 }  // namespace
+
+std::optional<pc::OplCore> opl_core_by_name(std::string_view name) {
+    if (name == "nuked") return pc::OplCore::Nuked;
+    if (name == "mame") return pc::OplCore::Mame;
+    if (name == "woody") return pc::OplCore::Woody;
+    return std::nullopt;
+}
 
 std::vector<ScriptedKey> parse_key_list(const std::string& list) {
     std::vector<ScriptedKey> keys;
@@ -113,6 +117,7 @@ Options parse_options(int argc, const char* const* argv) {
         auto flag = [&] {
             if (attached) throw UsageError(std::string(name) + " takes no value");
         };
+        options.given.insert(std::string(name));
 
         if (name == "--help" || name == "-h") {
             flag();
@@ -124,7 +129,7 @@ Options parse_options(int argc, const char* const* argv) {
             options.start = parse_count(value(), name);
         } else if (name == "--scale") {
             const uint64_t scale = parse_count(value(), name);
-            if (scale < 1 || scale > kLargestScale) {
+            if (scale < 1 || scale > static_cast<uint64_t>(kLargestScale)) {
                 throw UsageError("--scale needs 1 to " + std::to_string(kLargestScale) + ", got " + std::to_string(scale));
             }
             options.scale = static_cast<int>(scale);
@@ -204,7 +209,7 @@ Options parse_options(int argc, const char* const* argv) {
     return options;
 }
 
-std::string usage() {
+std::string usage(const std::filesystem::path& settings) {
     std::string text =
         "usage: zobravine [OPTIONS] [SCENE]\n"
         "\n"
@@ -261,7 +266,19 @@ std::string usage() {
         "  F9         the inspector beside the picture, on and off\n"
         "  F10        the inspector's video memory as four planes or as 256-colour pixels\n"
         "  F12        save the frame on screen as zobravine-NNNNNN.png in the current folder\n"
-        "  Alt+Enter  full screen; closing the window ends the program\n";
+        "             (or the settings' screenshots folder)\n"
+        "  Alt+Enter  full screen; closing the window ends the program\n"
+        "\n"
+        "Settings: ";
+    text += settings.empty() ? std::string("none (no configuration folder)") : settings.string();
+    text +=
+        "\n"
+        "  one NAME = VALUE a line, # starting a comment; the command line's options win:\n"
+        "    scale = 1-8              the window's size, as --scale\n"
+        "    fullscreen = yes|no\n"
+        "    opl = nuked|mame|woody\n"
+        "    inspector = yes|no       the window opens with it (--screenshot stays plain)\n"
+        "    screenshots = FOLDER     where F12 saves: a full path, or one starting with ~/\n";
     return text;
 }
 

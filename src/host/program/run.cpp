@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/command_line/settings.h"
 #include "host/session/session.h"
 #include "host/system/system.h"
 #include "pc/machine.h"
@@ -33,7 +34,7 @@ void enter_data_directory(Options& options) {
     auto absolute = [](std::string& path) {
         if (!path.empty()) path = fs::absolute(path).string();
     };
-    options.save_dir = fs::current_path().string();
+    if (options.save_dir.empty()) options.save_dir = fs::current_path().string();
     absolute(options.trace);
     absolute(options.wav);
     absolute(options.record);
@@ -72,13 +73,14 @@ int main(int argc, char** argv, const Program& program) {
     try {
         Options options = parse_options(argc, argv);
         if (options.help) {
-            std::fputs(usage().c_str(), stdout);
+            std::fputs(usage(settings_file()).c_str(), stdout);
             return 0;
         }
         if (options.version) {
             std::fputs(version_line().c_str(), stdout);
             return 0;
         }
+        apply_settings(options, load_settings(settings_file()));
         enter_data_directory(options);
         catch_stop_signals();
         return run(options, program);

@@ -18,12 +18,13 @@ using Program = std::function<int(int argc, char** argv)>;
 // host's own outputs end the run and throw std::runtime_error with the one line to show.
 int run(const Options& options, const Program& program);
 
-// The whole program around `program`: parses the command line, shows --help, enters the data
-// directory and runs; returns the exit status: the program's, 2 for a malformed command line,
+// The whole program around `program`: parses the command line, shows --help, takes the settings
+// file's choices where the command line made none, enters the data directory and runs; returns the exit status: the program's, 2 for a malformed command line,
 // 1 for any failure, with its one line on standard error.
 int main(int argc, char** argv, const Program& program);
 
-// Turns the output paths absolute against the current directory, then makes the data
+// Turns the output paths absolute against the current directory (and F12's folder, unless the
+// settings gave one), then makes the data
 // directory current: --data, else the current directory if it has maps/, else the first of
 // data_set_places() that has. Throws std::runtime_error with the one line to show when --data
 // names no directory or no data set is found (naming where it looked, and --data).

@@ -47,10 +47,11 @@ Session::Session(const Options& options, pc::Machine& machine) : options_(option
     if (!options.trace.empty()) trace_ = std::make_unique<TraceWriter>(options.trace);
     if (!options.wav.empty()) wav_ = std::make_unique<WavWriter>(options.wav, pc::kOplSampleRate);
     if (!options.headless) {
-        window_ = std::make_unique<Window>(WindowSettings{options.scale, options.fullscreen, options.inspector});
+        window_ = std::make_unique<Window>(
+            WindowSettings{options.scale, options.fullscreen, options.inspector || options.inspector_at_start});
         speaker_ = std::make_unique<AudioOutput>();
     }
-    inspector_ = options.inspector;
+    inspector_ = options.inspector || options.inspector_at_start;
     started_ = options.start == 0;
     if (!started_) {
         const Clock::time_point now = Clock::now();
@@ -377,8 +378,17 @@ void Session::on_host_key(HostKey key, const pc::Frame& frame) {
         if (frame.pixels == nullptr) break;
         char name[32];
         std::snprintf(name, sizeof name, "zobravine-%06llu.png", static_cast<unsigned long long>(frame.number));
-        save_png((std::filesystem::path(options_.save_dir) / name).string(), frame, inspector_, view_);
-        std::printf("zobravine: saved frame %llu as %s\n", static_cast<unsigned long long>(frame.number), name);
+        // A frame that cannot be saved is said so; the demo plays on.
+        try {
+            std::filesystem::create_directories(options_.save_dir);
+            save_png((std::filesystem::path(options_.save_dir) / name).string(), frame, inspector_, view_);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "zobravine: frame %llu not saved: %s\n", static_cast<unsigned long long>(frame.number),
+                         error.what());
+            break;
+        }
+        std::printf("zobravine: saved frame %llu as %s\n", static_cast<unsigned long long>(frame.number),
+                    (std::filesystem::path(options_.save_dir) / name).c_str());
         std::fflush(stdout);
         break;
     }

@@ -1,7 +1,8 @@
 // What differs between the systems the host runs on, and nothing else: the signals that ask a
 // run to stop, what a process has cost, starting another program (the recorder's encoder, the
 // tests' runs of the program), files written in place, temporary folders, where the executable
-// lies, whether a graphics device is at hand, and giving the time away while the window waits.
+// lies and where the user's settings go, whether a graphics device is at hand, and giving the
+// time away while the window waits.
 // Each system has one implementation file beside this header, and the build picks it:
 // system_posix.cpp for Linux.
 #pragma once
@@ -152,6 +153,9 @@ private:
 std::filesystem::path make_temporary_folder(const std::string& name);
 // The folder that holds this program's executable; empty when the system does not tell.
 std::filesystem::path executable_directory();
+// The folder for the user's settings of every program (each keeps a folder of its own in it);
+// empty when the system gives none.
+std::filesystem::path user_configuration_folder();
 // Whether this machine has a graphics device that OpenGL could draw with (else OpenGL would
 // draw on the CPU).
 bool graphics_device_at_hand();

@@ -334,6 +334,16 @@ std::filesystem::path executable_directory() {
     return error ? std::filesystem::path() : self.parent_path();
 }
 
+std::filesystem::path user_configuration_folder() {
+    // The XDG base directories: $XDG_CONFIG_HOME, which counts only as a full path, else
+    // ~/.config.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return config;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".config";
+    return {};
+}
+
 bool graphics_device_at_hand() {
     // A DRM render node, or the NVIDIA driver's control device.
     std::error_code error;

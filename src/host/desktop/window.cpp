@@ -22,10 +22,14 @@ constexpr int kBaseHeight = 480;
 constexpr int kNarrowestPicture = kBaseWidth / 4;
 
 std::optional<HostKey> host_key(const SDL_KeyboardEvent& event) {
+    // The PC has no use for Ctrl: Ctrl+Q is the host's, whatever the demo is waiting for.
+    if (event.keysym.sym == SDLK_q && (event.keysym.mod & KMOD_CTRL)) return HostKey::Quit;
     switch (event.keysym.sym) {
         case SDLK_F1: return HostKey::Help;
         case SDLK_PAUSE: return HostKey::Pause;
+        case SDLK_F5: return HostKey::GoToScene;
         case SDLK_F6: return HostKey::Step;  // held down, it steps on with the key repeat
+        case SDLK_F7: return HostKey::PreviousScene;
         case SDLK_F8: return HostKey::NextScene;
         case SDLK_F9: return HostKey::Inspector;
         case SDLK_F10: return HostKey::InspectorView;

@@ -16,18 +16,39 @@ namespace host {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The session's hold on one machine, given back however the run on it ends.
+class Attached {
+public:
+    Attached(Session& session, pc::Machine& machine) : session_(session) { session_.attach(machine); }
+    ~Attached() { session_.detach(); }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+
+private:
+    Session& session_;
+};
+
+}  // namespace
+
 int run(const Options& options, const Program& program) {
-    pc::Machine machine(options.machine);
-    Session session(options, machine);
-    std::vector<std::string> arguments{"zobravine"};
-    if (options.scene) arguments.push_back(*options.scene);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int status = machine.run([&] { return program(static_cast<int>(arguments.size()), argv.data()); });
-    const int result = session.finish(status);
-    if (options.stats) std::fprintf(stderr, "%s\n", stats_line(session.stats()).c_str());
-    return result;
+    Session session(options);
+    // Going back to a scene replays the program from power-on, on a new machine.
+    while (true) {
+        pc::Machine machine(options.machine);
+        Attached attached(session, machine);
+        std::vector<std::string> arguments{"zobravine"};
+        if (options.scene) arguments.push_back(*options.scene);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const int status = machine.run([&] { return program(static_cast<int>(arguments.size()), argv.data()); });
+        if (session.replay_asked()) continue;
+        const int result = session.finish(status);
+        if (options.stats) std::fprintf(stderr, "%s\n", stats_line(session.stats()).c_str());
+        return result;
+    }
 }
 
 void enter_data_directory(Options& options) {

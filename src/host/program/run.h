@@ -11,7 +11,9 @@
 
 namespace host {
 
-// The program's entry point, called with its own command line: {"zobravine", SCENE}.
+// The program's entry point, called with its own command line: {"zobravine", SCENE}. Going
+// back to a scene in the window calls it again, on a new machine from power-on; a program with
+// state of its own starts it afresh each time.
 using Program = std::function<int(int argc, char** argv)>;
 
 // Returns the program's exit status (0 after --frames or a closed window). Failures of the

@@ -1,5 +1,6 @@
 // The host's keys in the window, pressed through a private X server as a keyboard would: Pause
-// and F6 hold and step virtual time, F12 saves what --screenshot saves, F8 and --start seek.
+// and F6 hold and step virtual time, F12 saves what --screenshot saves, F8 and --start seek,
+// F7 and F5 go back by a replay from power-on, Ctrl+Q quits.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -196,6 +197,102 @@ TEST_F(HostKeysTest, F8SeeksToTheNextScenesLoaderAndGoesOnInRealTimeThere) {
     for (size_t i = 0; i < lines.size(); ++i) {
         ASSERT_EQ(std::atol(lines[i].c_str() + 9), static_cast<long>(1700 + i)) << lines[i];
     }
+}
+
+// Where the first scenes begin in a trace, for scenes whose loaders present nothing: the first
+// frame of scene n's runner (state 2n + 2) with scene_timer 0, as its loader left it. (The
+// intro's closing steps count scene_state through the runners' states too, on its own timer.)
+std::vector<long> runner_starts(const std::string& trace, int scenes) {
+    std::vector<long> starts(static_cast<size_t>(scenes), -1);
+    for (const std::string& line : host_test::lines_of(host_test::read_file(trace))) {
+        const long state = std::atol(line.c_str() + line.find("\"scene_state\":") + 14);
+        const long timer = std::atol(line.c_str() + line.find("\"scene_timer\":") + 14);
+        const long scene = (state - 2) / 2;
+        if (state % 2 == 0 && scene >= 0 && scene < scenes && timer == 0 && starts[static_cast<size_t>(scene)] < 0) {
+            starts[static_cast<size_t>(scene)] = std::atol(line.c_str() + 9);
+        }
+    }
+    return starts;
+}
+
+TEST_F(HostKeysTest, F7AndF5GoBackToAScenesStartAsARunFromPowerOnShowsIt) {
+    TestFolder dir;
+    std::vector<std::string> plain{kDemo, "--headless", "--frames", "5600", "--trace", dir / "h.jsonl"};
+    plain.insert(plain.end(), kReadMeKeys.begin(), kReadMeKeys.end());
+    ASSERT_EQ(run_process(plain).status, 0);
+    // The 8086, persp, land, homer and cog2d scenes.
+    const std::vector<long> starts = runner_starts(dir / "h.jsonl", 5);
+    ASSERT_EQ(std::count(starts.begin(), starts.end(), -1), 0);
+
+    // In the land scene (2), paused; each key arrives paused at where it went.
+    std::vector<std::string> window{kDemo, "--start", std::to_string(starts[2] + 100)};
+    window.insert(window.end(), kReadMeKeys.begin(), kReadMeKeys.end());
+    host_test::Process program(window, dir.path().string(), environment);
+    press("Pause");
+    std::vector<long> saved;
+    // Each seek arrives paused, where the program waits on no more than the window: F12 then
+    // saves the frame it arrived at (pressed during a seek ahead, it would stop it there).
+    auto save_where_it_arrived = [&] {
+        ASSERT_TRUE(host_test::wait_until([&] { return program.idle(); }, 60s)) << "still seeking";
+        press("F12");
+        const std::string said = "zobravine: saved frame ";
+        ASSERT_TRUE(host_test::wait_until([&] {
+            const std::string out = program.out_so_far();
+            size_t count = 0;
+            for (size_t at = out.find(said); at != std::string::npos; at = out.find(said, at + 1)) ++count;
+            return count > saved.size();
+        }, 10s));
+        const std::string out = program.out_so_far();
+        saved.push_back(std::atol(out.c_str() + out.rfind(said) + said.size()));
+    };
+    ASSERT_TRUE(host_test::wait_until([&] { return program.idle(); }, 60s)) << "paused at --start";
+    press("F7");  // the scene before the land: persp
+    save_where_it_arrived();
+    press("F5");
+    press("0");  // back to the 8086 scene, at once: no scene has a number 0 starts
+    save_where_it_arrived();
+    press("F5");
+    press("4");  // ahead to the cog2d
+    save_where_it_arrived();
+    const auto quit = std::chrono::steady_clock::now();
+    press("ctrl+q");
+    const ProcessResult run = program.wait();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - quit).count(), 2.0);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(saved, (std::vector<long>{starts[1], starts[0], starts[4]})) << run.out;
+
+    for (const long frame : saved) {
+        char name[32];
+        std::snprintf(name, sizeof name, "zobravine-%06ld.png", frame);
+        std::vector<std::string> shot{kDemo, "--headless", "--frames", std::to_string(frame + 1), "--screenshot",
+                                      std::to_string(frame) + ":" + (dir / "h.png").string()};
+        shot.insert(shot.end(), kReadMeKeys.begin(), kReadMeKeys.end());
+        ASSERT_EQ(run_process(shot).status, 0);
+        EXPECT_TRUE(host_test::read_file(dir / name) == host_test::read_file(dir / "h.png")) << frame;
+    }
+}
+
+TEST_F(HostKeysTest, CtrlQQuitsWhereEscapeCannotAndGoingBackWaitsForARunWithoutFiles) {
+    TestFolder dir;
+    const std::string trace = dir / "t.jsonl";
+    host_test::Process program({kDemo, "--trace", trace}, "", environment);
+    // The intro's first page waits for a key: Escape only turns it.
+    host_test::wait_until([&] { return whole_lines(trace) >= 400; });
+    press("Escape");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(program.ended());
+    press("F7");
+    ASSERT_TRUE(host_test::wait_until([&] { return program.err_so_far().find("going back needs") != std::string::npos; }, 5s));
+    press("Pause");
+    const auto quit = std::chrono::steady_clock::now();
+    press("ctrl+q");
+    const ProcessResult run = program.wait();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - quit).count(), 2.0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "zobravine: going back needs a run that writes no --trace, --wav or --record\n");
+    // One run from power-on: every frame once, in order.
+    const auto lines = host_test::lines_of(host_test::read_file(trace));
+    for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(std::atol(lines[i].c_str() + 9), static_cast<long>(i));
 }
 
 }  // namespace

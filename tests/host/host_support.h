@@ -3,6 +3,7 @@
 #pragma once
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -60,7 +61,15 @@ public:
         : process_(setup(arguments, cwd, extra_environment)) {}
 
     long pid() const { return process_.id(); }
+    std::string out_so_far() const { return process_.captured_output(); }
     std::string err_so_far() const { return process_.captured_error(); }
+    bool ended() { return process_.try_wait().has_value(); }
+    // Whether it used less than a tenth of a core over the next 200 ms (a paused window).
+    bool idle() const {
+        const double before = cpu_seconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return cpu_seconds() - before < 0.02;
+    }
     void signal(int number) { process_.signal(number); }
     // Waits for the end; the exit status is -1 when a signal killed it.
     ProcessResult wait() { return ended(process_.wait()); }
@@ -81,6 +90,20 @@ public:
     }
 
 private:
+    // Its user and system time so far, from the kernel's account of it.
+    double cpu_seconds() const {
+        std::ifstream stat("/proc/" + std::to_string(pid()) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const size_t name_end = text.rfind(')');
+        if (name_end == std::string::npos) return 0;
+        std::istringstream fields(text.substr(name_end + 2));
+        std::string field;
+        long long ticks = 0;
+        for (int k = 3; k <= 15 && fields >> field; ++k) {
+            if (k == 14 || k == 15) ticks += std::atoll(field.c_str());  // utime, stime
+        }
+        return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
     static host::ProcessSetup setup(const std::vector<std::string>& arguments, const std::string& cwd,
                                     const std::vector<std::string>& extra_environment) {
         host::ProcessSetup setup;

@@ -4,9 +4,12 @@
 
 namespace host {
 
-void SceneStarts::note(uint64_t frame, uint16_t state) {
-    if (state != 0 && !is_loader_state(state) && state <= 2 * kScenes) sequencing_ = true;
-    if (!sequencing_) return;
+void SceneStarts::note(uint64_t frame, uint16_t state, uint16_t timer) {
+    if (!sequencing_) {
+        sequencing_ = state != 0 && timer_ && timer < *timer_;
+        timer_ = timer;
+        if (!sequencing_) return;
+    }
     const int part = sequence_part(state);
     if (part != part_ && part >= 0 && part < kScenes) starts_.push_back({frame, part});
     part_ = part;

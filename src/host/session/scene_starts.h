@@ -3,9 +3,10 @@
 // back by a replay from power-on to a start already shown (F7, F5).
 //
 // A scene begins at the first frame that shows its loader or its runner in scene_state (a
-// loader seldom presents, so mostly its runner's first frame), once the sequencer runs: the
-// intro's closing steps count scene_state up through loader states of their own before the
-// first runner is called, and those frames are the intro's.
+// loader seldom presents, so mostly its runner's first frame), once the sequencer runs. Before
+// it, the intro's closing steps count scene_state up through states of their own while its
+// scene_timer runs on; the sequencer begins where the entry point has set scene_timer back to
+// 0 for the first scene, the first frame whose scene_timer is less than the frame's before.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,9 @@ public:
         uint64_t frame;
         int scene;  // -1: power-on
     };
-    // Frame `frame` was handed over with scene_state `state`; frames come in order, from 0.
-    void note(uint64_t frame, uint16_t state);
+    // Frame `frame` was handed over with scene_state `state` and scene_timer `timer`; frames
+    // come in order, from 0.
+    void note(uint64_t frame, uint16_t state, uint16_t timer);
     // The latest start, if a scene has begun.
     std::optional<Start> latest() const;
     // The start of the scene before the one on screen (F7): power-on from the first scene, and
@@ -39,7 +41,8 @@ public:
 
 private:
     std::vector<Start> starts_;
-    bool sequencing_ = false;  // a runner has been called
+    bool sequencing_ = false;  // the sequencer runs
+    std::optional<uint16_t> timer_;  // the last frame's scene_timer, before the sequencer runs
     int part_ = -1;            // what the last frame showed (see sequence_part)
 };
 

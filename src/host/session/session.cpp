@@ -199,7 +199,8 @@ void Session::hand_over(const pc::Frame& frame) {
             const PcKey key = typed_keys_[next_typed_key_++].key;
             machine_->keyboard().press(key.ascii, key.scan);
         }
-        if (const std::optional<uint16_t> state = scene_state()) scene_starts_.note(frame.number, *state);
+        const std::optional<uint16_t> state = watched("scene_state"), timer = watched("scene_timer");
+        if (state && timer) scene_starts_.note(frame.number, *state, *timer);
         if (options_.frames && frame.number + 1 >= *options_.frames) machine_->request_stop();
         if (seek_ && !seek_goes_on(frame)) {
             seek_.reset();
@@ -267,9 +268,9 @@ void Session::save_png(const std::string& path, const pc::Frame& frame, bool wit
     write_png(path, widened.width, widened.height, widened.pixels.data());
 }
 
-std::optional<uint16_t> Session::scene_state() const {
+std::optional<uint16_t> Session::watched(std::string_view name) const {
     for (const pc::Machine::Watch& watch : machine_->watches()) {
-        if (watch.name == "scene_state") return *static_cast<const uint16_t*>(watch.value);
+        if (watch.name == name) return *static_cast<const uint16_t*>(watch.value);
     }
     return std::nullopt;
 }
@@ -277,7 +278,7 @@ std::optional<uint16_t> Session::scene_state() const {
 // ---- Seeking
 
 void Session::begin_scene_seek(const pc::Frame& frame, int to_scene) {
-    if (!scene_state()) {
+    if (!watched("scene_state")) {
         notify("seeking by scene needs the demo's scene_state");
         return;
     }
@@ -466,7 +467,7 @@ void Session::on_host_key(HostKey key, const pc::Frame& frame) {
     case HostKey::GoToScene:
         if (prompt_) {
             prompt_.reset();
-        } else if (scene_state()) {
+        } else if (watched("scene_state")) {
             prompt_ = ScenePrompt();
         } else {
             notify("going to a scene needs the demo's scene_state");
@@ -544,6 +545,9 @@ void Session::present(const pc::Frame& frame) {
     if (notice_ && Clock::now() >= notice_->second) notice_.reset();
     const bool seeking_without_picture = seek_ && frame.pixels == nullptr;
     const bool drawn_over = help_ || paused_ || seek_ || prompt_ || notice_;
+    // What is drawn over goes onto the window's surface, where the frame may lie: it is kept
+    // first, for F12 and for the pause to show again.
+    if (drawn_over) hold_pixels();
     const Image* panel = seeking_without_picture ? nullptr : panel_for(frame);
     if (!drawn_over) {
         window_->show(frame.pixels, frame.width, frame.height, panel);

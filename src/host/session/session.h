@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/desktop/audio.h"
@@ -114,7 +115,8 @@ private:
     void hold_paused(const pc::Frame& frame);
     void present(const pc::Frame& frame);
     const Image* panel_for(const pc::Frame& frame);
-    std::optional<uint16_t> scene_state() const;
+    // A 16-bit global the program lets the host watch, by name.
+    std::optional<uint16_t> watched(std::string_view name) const;
 
     const Options& options_;
     pc::Machine* machine_ = nullptr;

@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Heaps, ProgramMemoryTest,
 TEST(ProgramTest, FramesEndsAfterExactlyThatManyFrames) {
     // Through the card message's whole-second waits too, which hold dozens of frames each.
     TestFolder dir;
+    const std::string trace = dir / "t.jsonl";
     for (int frames = 1; frames <= 60; ++frames) {
-        const std::string trace = dir / ("t" + std::to_string(frames) + ".jsonl");
         const ProcessResult result = run_demo({"--frames", std::to_string(frames), "--trace", trace});
         ASSERT_EQ(result.status, 0) << result.err;
         const std::vector<TraceRecord> records = read_trace(host_test::read_file(trace));

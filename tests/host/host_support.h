@@ -245,10 +245,11 @@ inline void press_key(const std::string& display, const std::string& key) {
     if (pressed.status != 0) throw std::runtime_error("xdotool could not press " + key + ": " + pressed.err);
 }
 
-// A private X server for the window tests; DISPLAY names it.
+// A private X server for the window tests, with one screen of `screen` ("WIDTHxHEIGHTxDEPTH");
+// DISPLAY names it.
 class Xvfb {
 public:
-    Xvfb() : server_(setup()) {
+    explicit Xvfb(const std::string& screen = "1280x1024x24") : server_(setup(screen)) {
         const bool ready = wait_until(
             [&] { return server_.captured_output().find('\n') != std::string::npos || server_.try_wait(); },
             std::chrono::seconds(60));
@@ -265,16 +266,43 @@ public:
 
 private:
     // The server says which display it took on its standard output once it takes clients.
-    static host::ProcessSetup setup() {
+    static host::ProcessSetup setup(const std::string& screen) {
         host::ProcessSetup setup;
-        setup.arguments = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                           "-noreset"};
+        setup.arguments = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
         setup.output = host::Stream::Capture;
         return setup;
     }
 
     host::Process server_;
     std::string display_;
+};
+
+// A window manager on a private X server, as a desktop has one: it frames, places and sizes
+// the windows (openbox, with its own default settings).
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display) : manager_(setup(display)) {
+        // It manages the screen once it names itself on the root window.
+        const bool ready = wait_until([&] {
+            return run_process({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, "", {"DISPLAY=" + display})
+                       .out.find("window id") != std::string::npos;
+        });
+        if (!ready) throw std::runtime_error("the window manager did not start");
+    }
+    ~WindowManager() {
+        manager_.signal(SIGTERM);
+        manager_.wait();
+    }
+
+private:
+    static host::ProcessSetup setup(const std::string& display) {
+        host::ProcessSetup setup;
+        setup.arguments = {"/usr/bin/openbox", "--config-file", "/dev/null"};
+        setup.environment = {"DISPLAY=" + display};
+        return setup;
+    }
+
+    host::Process manager_;
 };
 
 }  // namespace host_test

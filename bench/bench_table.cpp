@@ -54,10 +54,6 @@ using Clock = std::chrono::steady_clock;
 constexpr uint64_t kLoopFirstFrame = 1674;
 constexpr uint64_t kLoopEndFrame = 18944;
 constexpr const char* kKeys = "400:space,800:space";
-constexpr int kScenes = 14;
-constexpr const char* kSceneNames[kScenes] = {"8086",   "persp",    "land", "homer", "cog2d",    "cog3d",
-                                              "lisa",   "plasma",   "tower", "rotozoom", "chip", "ship",
-                                              "parallax", "credits"};
 
 struct Settings {
     std::string program;
@@ -451,8 +447,8 @@ int time_scene_frames(uint16_t scene) {
 }
 
 std::vector<SceneFigures> measure_scenes(const Settings& settings, const fs::path& folder, const std::string& self) {
-    std::vector<SceneFigures> scenes(kScenes);
-    for (int scene = 0; scene < kScenes; ++scene) {
+    std::vector<SceneFigures> scenes(kSceneCount);
+    for (int scene = 0; scene < kSceneCount; ++scene) {
         const std::vector<scene_run::TimedFrame> frames = least_of_runs(scene, settings.runs, self);
         if (frames.empty()) throw std::runtime_error("scene " + std::to_string(scene) + " showed no frame");
         SceneFigures& figures = scenes[static_cast<size_t>(scene)];
@@ -465,7 +461,7 @@ std::vector<SceneFigures> measure_scenes(const Settings& settings, const fs::pat
     if (!settings.profile || !on_path("valgrind") || !on_path("callgrind_annotate")) return scenes;
     // One profile a scene, all at once; each runs uninstrumented up to its frame.
     std::vector<std::unique_ptr<Process>> profiles;
-    for (int scene = 0; scene < kScenes; ++scene) {
+    for (int scene = 0; scene < kSceneCount; ++scene) {
         const std::string out = (folder / ("scene" + std::to_string(scene) + ".callgrind")).string();
         profiles.push_back(std::make_unique<Process>(
             std::vector<std::string>{"valgrind", "--tool=callgrind", "--instr-atstart=no", "--separate-callers=40",
@@ -473,7 +469,7 @@ std::vector<SceneFigures> measure_scenes(const Settings& settings, const fs::pat
                                      std::to_string(scenes[static_cast<size_t>(scene)].costliest.number)},
             ""));
     }
-    for (int scene = 0; scene < kScenes; ++scene) {
+    for (int scene = 0; scene < kSceneCount; ++scene) {
         check(profiles[static_cast<size_t>(scene)]->wait(), "the profile of scene " + std::to_string(scene));
         // The frame's own dump is the first; the one at the end holds nothing.
         const fs::path dump = folder / ("scene" + std::to_string(scene) + ".callgrind.1");

@@ -3,5 +3,5 @@
 #include "loader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzz_loader(data, size, {.scene_state = 25}, [](const char* name) { load_bitmap(name); });
+    return fuzz_loader(data, size, {.scene_state = loader_state(kSceneParallax)}, [](const char* name) { load_bitmap(name); });
 }

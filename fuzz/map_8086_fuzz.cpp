@@ -2,5 +2,5 @@
 #include "loader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzz_loader(data, size, {.scene_state = 1}, [](const char* name) { load_map(name, 0); });
+    return fuzz_loader(data, size, {.scene_state = loader_state(kScene8086)}, [](const char* name) { load_map(name, 0); });
 }

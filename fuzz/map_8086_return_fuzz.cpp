@@ -3,5 +3,5 @@
 #include "loader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzz_loader(data, size, {.scene_state = 2, .scene_phase = 3}, [](const char* name) { load_map(name, 0); });
+    return fuzz_loader(data, size, {.scene_state = runner_state(kScene8086), .scene_phase = k8086ReturnPhase}, [](const char* name) { load_map(name, 0); });
 }

@@ -2,5 +2,5 @@
 #include "loader_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzz_loader(data, size, {.scene_state = 27}, [](const char* name) { load_tile_sheet(name, 0); });
+    return fuzz_loader(data, size, {.scene_state = loader_state(kSceneCredits)}, [](const char* name) { load_tile_sheet(name, 0); });
 }

@@ -44,6 +44,7 @@ void wait_retrace();
 extern uint8_t palette[768];
 extern uint8_t fade_palette[768];
 extern const uint8_t text_colours[48];
+constexpr uint16_t kColourBytes = 3;  // one DAC entry: red, green, blue
 void set_palette(const uint8_t* colours);
 // `count` bytes (red, green, blue, ...) to the DAC data port, from the entry its write index holds.
 void write_dac(const uint8_t* colours, size_t count);
@@ -56,7 +57,9 @@ void fade_text_screen();
 
 // ---- The split line (CRTC line compare): below it the display restarts at offset 0, the window
 // area. The window's own steps are in window/window.h.
-extern uint16_t window_line;  // split line in scan lines, 0..480; 480 = no window
+extern uint16_t window_line;  // split line in scan lines, 0..480
+constexpr uint16_t kNoWindow = 480;   // window_line with the window out of sight
+constexpr uint16_t kWindowClosed = 0;  // window_line with the window over the whole screen
 // Line compare 2 x rows with all ten bits, and no panning below the split.
 void set_split_line(uint16_t rows);
 // window_line to line compare bits 0-8.

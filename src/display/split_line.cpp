@@ -3,7 +3,7 @@
 #include "display/display.h"
 #include "pc/pc.h"
 
-uint16_t window_line = 480;
+uint16_t window_line = kNoWindow;
 
 namespace {
 

@@ -1,13 +1,14 @@
 // The demo driver: the entry point and the scene sequencer that walks scene_state through the
-// fourteen scenes and the restart until Escape. The top of the demo: only the host includes it.
+// fourteen scenes and the restart until Escape. The top of the demo: only the host includes it,
+// and through it the sequence's states and the scenes' names (state/sequence.h).
 #pragma once
 
 #include <cstdint>
 
+#include "state/sequence.h"
+
 // One dispatch slot per state 1-29; a null slot does nothing, not even the advance that
 // follows a loader.
-constexpr uint16_t kSceneCount = 14;
-constexpr uint16_t kRestartState = 29;
 constexpr uint8_t kEscape = 27;
 using SceneOperation = void (*)();
 extern SceneOperation scene_dispatch[kRestartState];

@@ -28,10 +28,8 @@
 
 namespace {
 
-constexpr uint16_t kFirstLoaderState = 1;
+constexpr uint16_t kFirstLoaderState = loader_state(kScene8086);
 constexpr const char* kFontFile = "maps/0_font.bmp";
-
-bool is_loader_state(uint16_t state) { return (state & 1) != 0 && state < kRestartState; }
 
 }  // namespace
 
@@ -124,7 +122,7 @@ int demo_main(int argc, char** argv) {
     run_intro();
 
     scene_timer = 0;
-    scene_state = scene_chosen ? static_cast<uint16_t>(2 * first_scene + 1) : kFirstLoaderState;
+    scene_state = scene_chosen ? loader_state(first_scene) : kFirstLoaderState;
     run_sequencer();
     shut_down();
     return 0;

@@ -1,6 +1,4 @@
 // Start-up and shut-down: text screen to mode X with the three far buffers, and back.
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "lifecycle/lifecycle.h"
@@ -15,16 +13,7 @@ constexpr uint8_t kCursorStart = 0x0A;
 constexpr uint8_t kCursorEnd = 0x0B;
 constexpr uint8_t kCursorOff = 0x20;  // cursor start bit 5
 constexpr uint8_t kModeText = 0x03;
-constexpr unsigned kMessageSeconds = 2;
-
-// Shut down, leave the message on the text screen for a moment, and end with status 1.
-[[noreturn]] void out_of_memory(const char* message) {
-    shut_down();
-    con_printf("%s", message);
-    dos_sleep(kMessageSeconds);
-    dos_cls();
-    dos_exit(1);
-}
+constexpr unsigned kOutOfMemorySeconds = 2;
 
 // Read-modify-write of a CRTC register: the bits outside `field` keep what the BIOS left.
 void set_crtc_field(uint8_t index, uint8_t field, uint8_t value) {
@@ -35,7 +24,8 @@ void set_crtc_field(uint8_t index, uint8_t field, uint8_t value) {
 
 FarPtr allocate(size_t count, size_t size, const char* failure) {
     const FarPtr block = far_calloc(count, size);
-    if (!block) out_of_memory(failure);
+    // The message goes with the screen cleared after it.
+    if (!block) fatal_exit(failure, kOutOfMemorySeconds, true);
     return block;
 }
 
@@ -70,18 +60,3 @@ void shut_down() {
 }
 
 void flush_keyboard() { dos_flush_keyboard(); }
-
-void data_file_error(const char* name, const char* fault) {
-    shut_down();
-    con_printf("%s: %s\n", name, fault);
-    dos_exit(1);
-}
-
-void data_file_error_with(const char* name, const char* format, ...) {
-    char fault[128];
-    va_list values;
-    va_start(values, format);
-    std::vsnprintf(fault, sizeof fault, format, values);
-    va_end(values);
-    data_file_error(name, fault);
-}

@@ -11,6 +11,7 @@
 #include "scenes/wave.h"
 #include "sprites/sprites.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
 
@@ -21,7 +22,6 @@ constexpr const char* kMapFile = "maps/12_chip.tmx";
 constexpr const char* kSmallSpriteFile = "sprites/chipspr2.bmp";
 constexpr const char* kLargeSpriteFile = "sprites/chipspr.bmp";
 
-constexpr uint16_t kSmallSlot = 4, kLargeSlot = 9;
 constexpr uint8_t kSmallFrameSize = 16, kLargeFrameSize = 32;
 constexpr uint8_t kAnimationFrames = 28;
 constexpr uint8_t kLargeDelay = 1, kSmallDelay = 2;  // draws a frame is held
@@ -33,9 +33,9 @@ constexpr uint16_t kOppositePhase = kWavePeriod / 2;  // 70: half a sway apart
 constexpr uint16_t kLargeLeft = 180, kLargeTop = 104;
 constexpr uint16_t kSmallLeft = 80, kSmallTop = 112;
 
-constexpr uint16_t kCycleBytes = 3 * kChipCycleColours;
+constexpr uint16_t kCycleBytes = kColourBytes * kChipCycleColours;
 
-uint16_t next_wave_position(uint16_t position) { return position + 1 >= kWavePeriod ? 0 : uint16_t(position + 1); }
+uint16_t next_wave_position(uint16_t position) { return position + 1 >= kWavePeriod ? 0 : add16(position, 1); }
 
 }  // namespace
 
@@ -48,10 +48,10 @@ constinit const std::array<uint8_t, 6 * kChipCycleColours> chip_colours = cycled
 void cycle_palette_chip() {
     // cycle_pos is shared with the other scenes' cycles; the tile-sheet loader starts it at 0,
     // and whatever it holds, the 16 colours read lie inside the two copies.
-    const uint8_t* colour = chip_colours.data() + 3 * ((cycle_pos / 3) % kChipCycleColours);
+    const uint8_t* colour = chip_colours.data() + kColourBytes * ((cycle_pos / kColourBytes) % kChipCycleColours);
     outp(kDacWriteIndex, 0);
     write_dac(colour, kCycleBytes);
-    cycle_pos += 3;
+    cycle_pos += kColourBytes;
     if (cycle_pos >= kCycleBytes) cycle_pos = 0;
 }
 
@@ -87,11 +87,11 @@ void run_chip() {
     scroll_map_columns_wrapped(kMapRow);
     // Placed for the next frame's draw.
     SpriteSlot& large = sprite_slot(kLargeSlot);
-    large.x = uint16_t(wave_table[scene_var1] + scroll_x + kLargeLeft);
-    large.y = uint16_t(wave_table[scene_var2 + kOppositePhase] + kLargeTop);
+    large.x = add16(add16(wave(scene_var1), scroll_x), kLargeLeft);
+    large.y = add16(wave(add16(scene_var2, kOppositePhase)), kLargeTop);
     SpriteSlot& small = sprite_slot(kSmallSlot);
-    small.x = uint16_t(wave_table[scene_var2] + scroll_x + kSmallLeft);
-    small.y = uint16_t(wave_table[scene_var1 + kOppositePhase] + kSmallTop);
+    small.x = add16(add16(wave(scene_var2), scroll_x), kSmallLeft);
+    small.y = add16(wave(add16(scene_var1, kOppositePhase)), kSmallTop);
     ++scroll_x;
     scene_var1 = next_wave_position(scene_var1);
     scene_var2 = next_wave_position(scene_var2);

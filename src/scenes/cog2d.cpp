@@ -1,3 +1,6 @@
+// The flat cogs. A still picture whose cogs are painted by angle in five bands of 32 entries;
+// the runner rewrites the bands every frame from their tables one entry further on, which turns
+// the cogs without a pixel drawn.
 #include "scenes/cog2d.h"
 
 #include "display/display.h"
@@ -15,8 +18,7 @@ constexpr const char* kSheetFile = "maps/6_cog2d.bmp";
 constexpr const char* kMapFile = "maps/6_cog2d.tmx";
 constexpr uint16_t kOpenLimit = 80;
 constexpr uint16_t kCloseLimit = 600;
-constexpr uint16_t kCloudSlot = 4;  // the homer scene's clouds
-constexpr uint16_t kBandBytes = 3 * kCog2dBandColours;
+constexpr uint16_t kBandBytes = kColourBytes * kCog2dBandColours;
 
 }  // namespace
 
@@ -46,16 +48,16 @@ void cycle_palette_cog2d() {
     outp(kDacWriteIndex, 0);
     for (const auto& table : cog2d_grey_ramps) write_dac_greys(table.data() + cycle_step, kCog2dBandColours);
     for (const auto& table : cog2d_colour_ramps) write_dac(table.data() + cycle_pos, kBandBytes);
-    cycle_pos = static_cast<uint16_t>(cycle_pos + 3);
+    cycle_pos += kColourBytes;
     if (cycle_pos == kBandBytes) cycle_pos = 0;
     if (++cycle_step == kCog2dBandColours) cycle_step = 0;
 }
 
 void load_cog2d() {
     music_hook();
-    // Slot 4 holds the homer scene's clouds and is released only here: without this every pass
-    // of the sequence would leave their code blocks on the far heap.
-    sprite_free(kCloudSlot);
+    // The small slot holds the homer scene's clouds and is released only here: without this every
+    // pass of the sequence would leave their code blocks on the far heap.
+    sprite_free(kSmallSlot);
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
     scene_var1 = 0;

@@ -1,11 +1,15 @@
+// The turning cog. The picture around the cog is still; the cog's 132 lines are copied each frame
+// with the latches from its row library in the tile store, the rows the frame's entries of
+// cog3d_rows name, so a whole 80 x 132 animation costs 2640 byte moves and no pixel passes
+// through the processor.
 #include "scenes/cog3d.h"
 
 #include "display/display.h"
 #include "music/music.h"
 #include "pc/pc.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 #include "window/window.h"
 
 namespace {
@@ -38,8 +42,8 @@ void draw_cog3d_frame(uint16_t frame_offset) {
 
 void cycle_palette_cog3d() {
     outp(kDacWriteIndex, 0);
-    write_dac_greys(cog3d_shades + cycle_pos, kCogShades);
-    cycle_pos = static_cast<uint16_t>(cycle_pos + kCogShades);
+    write_dac_greys(cog3d_shades.data() + cycle_pos, kCogShades);
+    cycle_pos += kCogShades;
     if (cycle_pos == kCogShadesBytes) cycle_pos = 0;
 }
 
@@ -62,7 +66,7 @@ void run_cog3d() {
     present_frame();
     window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
-    scene_var1 = static_cast<uint16_t>(scene_var1 + kCogFrameBytes);
+    scene_var1 += kCogFrameBytes;
     if (scene_var1 == kCogRowsBytes) scene_var1 = 0;
     music_step();
 }

@@ -5,6 +5,7 @@
 // they index (cog3d_tables.cpp in the build folder).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr uint16_t kCogFrames = 60;
@@ -25,9 +26,9 @@ constexpr uint16_t kCogLibraryEnd = 0xE370;
 constexpr uint16_t kCogDestination = 23884;
 
 // Frame after frame, 132 video offsets of library rows.
-extern const uint16_t cog3d_rows[kCogFrames * kCogLines];
+extern const std::array<uint16_t, kCogFrames * kCogLines> cog3d_rows;
 // Set after set, 80 grey levels, each written as red, green and blue.
-extern const uint8_t cog3d_shades[kCogShadesBytes];
+extern const std::array<uint8_t, kCogShadesBytes> cog3d_shades;
 
 void load_cog3d();
 void run_cog3d();

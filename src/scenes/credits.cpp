@@ -5,6 +5,8 @@
 // reaches the lower copy.
 #include "scenes/credits.h"
 
+#include <algorithm>
+
 #include "display/display.h"
 #include "music/music.h"
 #include "pc/pc.h"
@@ -19,16 +21,22 @@ constexpr const char* kSheetFile = "maps/15_cred.bmp";
 constexpr const char* kMapFile = "maps/15_cred.tmx";
 
 constexpr uint16_t kLoopStart = 80;  // the window is open and the roll goes into its two copies
-constexpr uint16_t kMapWidth = 20;   // the roll draws rows of 20 cells
-constexpr uint16_t kMapHeight = 61;  // 60 rows go round, the 61st is the last row drawn before the turn
+constexpr uint16_t kMapWidth = 20;  // the roll draws rows of 20 cells
+constexpr uint16_t kRollRows = 60;  // rows that go round before map_cursor wraps
 constexpr uint16_t kRowFourteen = 14 * kMapWidth;  // the first cell of map row 14
 constexpr int16_t kCopyDistance = 240;  // lines between the two copies
 constexpr uint16_t kFramesPerLine = 2;
 constexpr uint16_t kFramesPerColourStep = 4;
 constexpr uint16_t kLength = 5000;
-constexpr uint16_t kLastCyclePosition = 192;  // byte offset of the table's second copy
+constexpr uint16_t kLastCyclePosition = kColourBytes * kCreditsCycleColours;  // the table's second copy
 
 enum Phase : uint16_t { kFirstScreen = 0, kRoll = 1 };
+
+// The looped scroll's draw after map row 59 takes the 61st row, cells 1200-1219, where the roll
+// goes on with its row 0: a roll of 60 rows gets it there, one of 61 carries it itself.
+void join_roll() {
+    if (map_height == kRollRows) std::copy_n(map_cells, kMapWidth, map_cells + kRollRows * kMapWidth);
+}
 
 void roll() {
     if (scene_var2 == kFramesPerColourStep) {
@@ -43,7 +51,7 @@ void roll() {
     }
     scroll_map_rows_looped();
     // The lower copy's top is the upper copy's: the same picture, 240 lines higher.
-    if (scroll_y == 0) scroll_y = static_cast<int16_t>(scroll_y - kCopyDistance);
+    if (scroll_y == 0) scroll_y -= kCopyDistance;
     music_step();
 }
 
@@ -59,8 +67,8 @@ constinit const std::array<uint8_t, 6 * kCreditsCycleColours> credits_colours = 
 
 void cycle_palette_credits() {
     outp(kDacWriteIndex, 0);
-    write_dac(credits_colours.data() + cycle_pos, 3 * kCreditsCycleColours);
-    cycle_pos = static_cast<uint16_t>(cycle_pos - 3);
+    write_dac(credits_colours.data() + cycle_pos, kColourBytes * kCreditsCycleColours);
+    cycle_pos -= kColourBytes;
     if (cycle_pos == 0) cycle_pos = kLastCyclePosition;
 }
 
@@ -70,7 +78,8 @@ void load_credits() {
     // In this state the tile store starts at 0xBBB0, over the font, and cycle_pos at 192.
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
-    require_map_size(kMapFile, kMapWidth, kMapHeight);
+    require_map_size(kMapFile, exactly(kMapWidth), {kRollRows, kRollRows + 1}, "a 20 x 60 or 20 x 61 map");
+    join_roll();
     scene_var1 = 0;
     scene_var2 = 0;
     scroll_x = 0;
@@ -86,8 +95,9 @@ void run_credits() {
         if (scene_timer == kLoopStart) {
             // The upper copy gets map rows 0-14 and the view jumps up onto it: the same picture.
             load_map(kMapFile, 1);
+            join_roll();
             map_cursor = kRowFourteen;
-            scroll_y = static_cast<int16_t>(scroll_y - kCopyDistance);
+            scroll_y -= kCopyDistance;
             scene_phase = kRoll;
             music_unhook();
         }

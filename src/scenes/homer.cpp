@@ -1,3 +1,7 @@
+// The homer scene. The bob is the start address alone: scroll_y follows homer_wave, and the ramp
+// is written into the DAC from entry scroll_y on, so a background pixel painted with its row's
+// index keeps its colour on the screen while the picture moves. The clouds' places carry the
+// same bob.
 #include "scenes/homer.h"
 
 #include "display/display.h"
@@ -6,6 +10,7 @@
 #include "scenes/plasma_colours.h"
 #include "sprites/sprites.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
 
@@ -16,9 +21,8 @@ constexpr const char* kMapFile = "maps/5_homer.tmx";
 constexpr const char* kCloudFile = "sprites/h_cloud.bmp";
 constexpr uint16_t kOpenLimit = 80;
 constexpr uint16_t kCloseLimit = 1000;
-constexpr uint16_t kVanSlot = 9;  // the land scene's
-constexpr uint16_t kHighCloud = 4;
-constexpr uint16_t kLowCloud = 5;
+constexpr uint16_t kHighCloud = kSmallSlot;
+constexpr uint16_t kLowCloud = kSmallPartnerSlot;  // shares the high cloud's frames
 constexpr uint8_t kCloudSize = 16;
 constexpr uint16_t kHighCloudX = 0, kHighCloudY = 40;
 constexpr uint16_t kLowCloudX = 224, kLowCloudY = 112;
@@ -26,7 +30,7 @@ constexpr uint16_t kFramesPerCloudStep = 40;
 
 }  // namespace
 
-const uint8_t homer_wave[kHomerWaveLength] = {
+constinit const std::array<uint8_t, kHomerWaveLength> homer_wave = {
     0,  1,  1,  2,  2,  3,  3,  4,  5,  6,  6,  7,  8,  8,  9,  10, 10, 11, 12, 13,
     13, 14, 14, 15, 15, 16, 16, 16, 16, 16, 16, 16, 15, 15, 14, 14, 13, 13, 12, 11,
     10, 10, 9,  8,  7,  6,  6,  5,  4,  3,  3,  2,  2,  1,  1,  0,  0,  0,  0,  0,
@@ -34,12 +38,12 @@ const uint8_t homer_wave[kHomerWaveLength] = {
 
 void cycle_palette_homer() {
     outp(kDacWriteIndex, static_cast<uint8_t>(scroll_y));
-    write_dac(plasma_colours.data(), 3 * kHomerRampColours);
+    write_dac(plasma_colours.data(), kColourBytes * kHomerRampColours);
 }
 
 void load_homer() {
     music_hook();
-    sprite_free(kVanSlot);
+    sprite_free(kLargeSlot);  // the land scene's van
     sprite_load(kCloudFile, kHighCloud, kCloudSize);
     sprite_share_frames(kLowCloud, kHighCloud);
     load_tile_sheet(kSheetFile, 0);
@@ -48,13 +52,13 @@ void load_homer() {
     scene_var2 = 0;
     scroll_x = 0;
     scroll_y = 0;
-    scene_timer = 0;
     SpriteSlot& high = sprite_slot(kHighCloud);
     high.x = kHighCloudX;
     high.y = kHighCloudY;
     SpriteSlot& low = sprite_slot(kLowCloud);
     low.x = kLowCloudX;
     low.y = kLowCloudY;
+    scene_timer = 0;
     music_unhook();
 }
 
@@ -75,8 +79,8 @@ void run_homer() {
     }
     const uint8_t bob = homer_wave[scene_var1];
     scroll_y = bob;
-    high.y = static_cast<uint16_t>(bob + kHighCloudY);
-    low.y = static_cast<uint16_t>(bob + kLowCloudY);
+    high.y = add16(bob, kHighCloudY);
+    low.y = add16(bob, kLowCloudY);
     present_frame();
     window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;

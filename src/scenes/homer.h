@@ -3,11 +3,12 @@
 // row keep still; two cloud sprites hold their rows on the screen and drift slowly right.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr uint16_t kHomerWaveLength = 60;
 // scroll_y of each frame of the bob, 0 to 16.
-extern const uint8_t homer_wave[kHomerWaveLength];
+extern const std::array<uint8_t, kHomerWaveLength> homer_wave;
 constexpr uint16_t kHomerRampColours = 192;  // plasma_colours entries 0-191
 
 void load_homer();

@@ -9,6 +9,7 @@
 #include "pc/pc.h"
 #include "sprites/sprites.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
 
@@ -47,7 +48,7 @@ const char intro_text[kIntroLines * kIntroLineLength + 1] =
     "        ERROR:  ADDRESS OVERFLOW        "  // 31
     "          GENERATING  UNIVERSE          ";  // 32
 
-const uint8_t intro_flash_colours[18] = {
+constinit const std::array<uint8_t, 18> intro_flash_colours = {
     63, 0, 0, 0, 63, 0, 0,  0,  0,   // red, green, black
     0,  0, 0, 0, 0,  63, 63, 63, 0,  // black, blue, yellow
 };
@@ -76,7 +77,6 @@ constexpr uint16_t kLoadingRow = 15;
 constexpr uint16_t kCaptionRow = 19;
 constexpr uint16_t kSecondCaptionRow = 20;
 
-constexpr uint16_t kBarSlot = 0;
 constexpr uint8_t kBarFrameSize = 8;
 constexpr uint16_t kBarLeft = 88;
 constexpr uint16_t kBarTop = 136;
@@ -145,7 +145,7 @@ void show_loading_screen() {
     print_line(kLoadingRow, kLoadingCaption);
     while (scene_timer < kBarColumns) {
         sprite_draw(kBarSlot);
-        bar.x = static_cast<uint16_t>(kBarLeft + scene_timer);
+        bar.x = add16(kBarLeft, scene_timer);
         if (++scene_var1 == kFramesPerBarColumn) {
             scene_var1 = 0;
             ++scene_timer;
@@ -200,12 +200,12 @@ void show_turtle() {
 
 void cycle_palette_intro() {
     outp(kDacWriteIndex, 0);
-    write_dac(intro_flash_colours + cycle_pos, kFlashSetBytes);
+    write_dac(intro_flash_colours.data() + cycle_pos, kFlashSetBytes);
     if (cycle_step == kFlashSetFrames) {
         cycle_step = 0;
-        cycle_pos = static_cast<uint16_t>(cycle_pos + kFlashSetBytes);
+        cycle_pos += kFlashSetBytes;
     }
-    if (cycle_pos == sizeof intro_flash_colours) cycle_pos = 0;
+    if (cycle_pos == intro_flash_colours.size()) cycle_pos = 0;
     ++cycle_step;
 }
 

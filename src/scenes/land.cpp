@@ -6,14 +6,13 @@
 // the view shows above the road.
 #include "scenes/land.h"
 
-#include <array>
-
 #include "display/display.h"
 #include "music/music.h"
 #include "pc/pc.h"
 #include "scenes/cycled_colours.h"
 #include "sprites/sprites.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
 
@@ -26,9 +25,8 @@ constexpr const char* kVanFile = "sprites/van.bmp";
 constexpr uint16_t kOpenLimit = 70;
 constexpr uint16_t kReturnFrame = 900;
 constexpr uint16_t kCloseLimit = 1000;
-constexpr uint16_t kNoWindow = 480;
 
-constexpr uint16_t kVanSlot = 9;
+constexpr uint16_t kVanSlot = kLargeSlot;
 constexpr uint8_t kVanFrameSize = 32;
 constexpr uint8_t kVanFrames = 4;
 constexpr uint8_t kVanFrameDraws = 8;
@@ -38,7 +36,7 @@ constexpr uint16_t kVanX = 112;
 constexpr uint16_t kRoadRows = 5;
 constexpr uint16_t kRoadFirstCell = 544;
 constexpr uint16_t kMapRowCells = 32;
-constexpr uint16_t kMapRows = kRoadFirstCell / kMapRowCells + kRoadRows;  // the road's are the last
+constexpr uint16_t kMapRows = kRoadFirstCell / kMapRowCells + kRoadRows;  // rows 0 to the road's last
 constexpr uint16_t kTileLines = 16;
 
 constexpr int16_t kLowestView = 92;
@@ -49,13 +47,16 @@ constexpr uint16_t kRiseStep = 4;
 constexpr uint16_t kFallStep = 2;
 constexpr uint16_t kFieldsMapRow = 5;
 constexpr uint16_t kFramesPerScrollPixel = 4;
+constexpr uint16_t kFirstNewColumn = 1;  // wrap_column: the first column drawn is map column 21
 
-constexpr uint16_t kWaterBandBytes = 3 * kLandWaterColours;
-constexpr uint16_t kHighlightBandBytes = 3 * kLandHighlightColours;
-constexpr uint16_t kFieldBandBytes = 3 * kLandFieldColours;
+constexpr uint16_t kWaterBandBytes = kColourBytes * kLandWaterColours;
+constexpr uint16_t kHighlightBandBytes = kColourBytes * kLandHighlightColours;
+constexpr uint16_t kFieldBandBytes = kColourBytes * kLandFieldColours;
 
 void draw_road() {
-    for (uint16_t r = 0; r < kRoadRows; ++r) draw_tile_row(0, kTileLines * r, kRoadFirstCell + kMapRowCells * r);
+    for (uint16_t r = 0; r < kRoadRows; ++r) {
+        draw_tile_row(0, mul16(kTileLines, r), add16(kRoadFirstCell, mul16(kMapRowCells, r)));
+    }
 }
 
 void bob_van() {
@@ -88,7 +89,7 @@ void drive() {
     sprite_draw(kVanSlot);
     SpriteSlot& van = sprite_slot(kVanSlot);
     van.x = kVanX;
-    van.y = static_cast<uint16_t>(van_bob[scene_var1] - kScreenRows);
+    van.y = sub16(van_bob[scene_var1], kScreenRows);
     if (scroll_y < kLowestView) {
         go_down();
     } else {
@@ -115,24 +116,24 @@ void go_back_up() {
 
 }  // namespace
 
-const uint8_t van_bob[kVanBobSteps] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 4, 4, 5, 5, 5,
-                                       6, 6, 6, 6, 5, 5, 5, 4, 4, 3, 2, 2, 1, 1, 1};
+constinit const std::array<uint8_t, kVanBobSteps> van_bob = {0, 0, 0, 0, 1, 1, 1, 2, 2, 3, 4, 4, 5, 5, 5,
+                                                            6, 6, 6, 6, 5, 5, 5, 4, 4, 3, 2, 2, 1, 1, 1};
 
-const std::array<uint8_t, 2 * kWaterBandBytes> land_colours_0 = twice<kWaterBandBytes>({
+constinit const std::array<uint8_t, 2 * kWaterBandBytes> land_colours_0 = twice<kWaterBandBytes>({
     11, 12, 19, 11, 12, 19, 0, 26, 45, 11, 12, 19,  // 0
     1, 15, 63, 11, 12, 19, 11, 12, 19, 11, 12, 19,  // 4
     5, 38, 23, 5, 38, 23, 11, 12, 19, 5, 38, 23,    // 8
     11, 12, 19, 5, 38, 23, 5, 38, 23, 11, 12, 19,   // 12
 });
 
-const std::array<uint8_t, 2 * kHighlightBandBytes> land_colours_16 = twice<kHighlightBandBytes>({
+constinit const std::array<uint8_t, 2 * kHighlightBandBytes> land_colours_16 = twice<kHighlightBandBytes>({
     54, 58, 55, 54, 58, 55, 54, 58, 55, 54, 58, 55,  // 0
     54, 58, 55, 54, 58, 55, 11, 12, 19, 11, 12, 19,  // 4
     11, 12, 19, 11, 12, 19, 11, 12, 19, 11, 12, 19,  // 8
     11, 12, 19, 11, 12, 19, 11, 12, 19, 11, 12, 19,  // 12
 });
 
-const std::array<uint8_t, 2 * kFieldBandBytes> land_colours_32 = twice<kFieldBandBytes>({
+constinit const std::array<uint8_t, 2 * kFieldBandBytes> land_colours_32 = twice<kFieldBandBytes>({
     8, 45, 18, 11, 46, 20, 17, 48, 24, 20, 49, 26,  // 0
     23, 51, 28, 27, 52, 30, 35, 55, 35, 40, 57, 39,  // 4
     46, 59, 42, 51, 61, 46, 39, 58, 43, 33, 57, 41,  // 8
@@ -149,10 +150,10 @@ void cycle_palette_land() {
     // The two bands of 16 share their phase.
     write_dac(land_colours_16.data() + cycle_step, kHighlightBandBytes);
     write_dac(land_colours_32.data() + cycle_pos, kFieldBandBytes);
-    cycle_pos += 3;
-    if (cycle_pos >= kFieldBandBytes) cycle_pos = 0;
-    cycle_step += 3;
-    if (cycle_step >= kWaterBandBytes) cycle_step = 0;
+    cycle_pos += kColourBytes;
+    if (cycle_pos == kFieldBandBytes) cycle_pos = 0;
+    cycle_step += kColourBytes;
+    if (cycle_step == kWaterBandBytes) cycle_step = 0;
 }
 
 void load_land() {
@@ -163,16 +164,19 @@ void load_land() {
     sprite_set_animation(kVanSlot, 0, kVanFrames, kVanFrameDraws);
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
-    require_map_size(kMapFile, kMapRowCells, kMapRows);
-    scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
+    require_map_size(kMapFile, exactly(kMapRowCells), at_least(kMapRows), "a 32 x 22 map or a taller one");
+    scene_var1 = 0;
+    scene_var2 = 0;
+    scene_var3 = 0;
+    scene_var4 = 0;
     scroll_x = 0;
     scroll_y = 0;
-    scene_timer = 0;
     // The first screen holds map columns 0-20; the next one in is column 21.
-    wrap_column = 1;
+    wrap_column = kFirstNewColumn;
     SpriteSlot& van = sprite_slot(kVanSlot);
     van.x = kVanX;
-    van.y = static_cast<uint16_t>(-kScreenRows);
+    van.y = sub16(0, kScreenRows);
+    scene_timer = 0;
     music_unhook();
 }
 
@@ -185,7 +189,7 @@ void run_land() {
         if (window_line == kNoWindow) {
             music_hook();
             draw_road();
-            wrap_column = 1;
+            wrap_column = kFirstNewColumn;
             music_unhook();
         }
         window_open_step();

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 constexpr uint16_t kVanBobSteps = 30;
-extern const uint8_t van_bob[kVanBobSteps];  // the van's top line in the window area
+extern const std::array<uint8_t, kVanBobSteps> van_bob;  // the van's top line in the window area
 
 // 6-bit red, green, blue; each band stored twice, so that a band read from any phase is
 // contiguous.

@@ -1,3 +1,6 @@
+// The lisa scene. The picture scrolls by the start address and its map repeats sideways, one new
+// column drawn at the right edge every 8 frames; the LED boards painted in it carry DAC entries
+// 0-209, one a lamp, which the ticker's cycle rewrites every frame with the text one column on.
 #include "scenes/lisa.h"
 
 #include "display/display.h"
@@ -47,7 +50,7 @@ constexpr std::array<uint8_t, 2 * kLisaSetBytes> ramps_of(const char* const (&me
 
 }  // namespace
 
-extern const std::array<uint8_t, 2 * kLisaSetBytes> lisa_text_ramps = ramps_of(kMessages);
+constinit const std::array<uint8_t, 2 * kLisaSetBytes> lisa_text_ramps = ramps_of(kMessages);
 uint16_t lisa_set_offset = 0;
 
 void cycle_palette_lisa() {
@@ -86,6 +89,6 @@ void run_lisa() {
     present_frame();
     window_steps(kOpenLimit, kCloseLimit);
     ++scene_timer;
-    scroll_x = static_cast<uint16_t>(scroll_x + kScrollStep);
+    scroll_x += kScrollStep;
     music_step();
 }

@@ -10,7 +10,7 @@ constexpr uint16_t kLisaColumns = 42;  // cells a board row, DAC entries a row
 constexpr uint16_t kLisaRows = 5;
 constexpr uint16_t kLisaRowBytes = 2 * kLisaColumns;           // a row's pattern twice
 constexpr uint16_t kLisaSetBytes = kLisaRows * kLisaRowBytes;  // 420: where set 1 starts
-constexpr uint8_t kLisaLit[2] = {63, 54};  // the lit grey of each set
+constexpr std::array<uint8_t, 2> kLisaLit = {63, 54};  // the lit grey of each set
 constexpr uint8_t kLisaDark = 10;
 // Grey levels of two 42 x 5 bitmaps of text, row after row, each row twice over, set 1 after
 // set 0; DAC entry 42 r + i shows column (cycle_pos + i) mod 42 of row r.

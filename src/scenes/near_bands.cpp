@@ -1,3 +1,4 @@
+// The five near bands, their upload and their step, shared by the parallax and tower cycles.
 #include "scenes/near_bands.h"
 
 #include "display/display.h"
@@ -7,9 +8,7 @@
 namespace {
 
 constexpr uint8_t kTicksPerStep = 2;
-constexpr uint16_t kColourBytes = 3;
-constexpr uint16_t kFirstPhase = 3 * kNearBandColours;  // 48: the second copy's first entry
-
+constexpr uint16_t kFirstPhase = kColourBytes * kNearBandColours;  // 48: the second copy's first entry
 
 }  // namespace
 
@@ -39,7 +38,7 @@ void write_near_bands() {
 bool advance_near_bands() {
     if (++cycle_tick != kTicksPerStep) return false;
     cycle_tick = 0;
-    cycle_count = static_cast<uint16_t>(cycle_count - kColourBytes);
+    cycle_count -= kColourBytes;
     if (cycle_count == 0) cycle_count = kFirstPhase;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "scenes/wave.h"
 #include "sprites/sprites.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
 
@@ -28,8 +29,8 @@ constexpr uint16_t kRocketLine = 49;   // play-page line of the rocket's top
 constexpr uint16_t kFramesPerPicture = 4;
 constexpr uint16_t kRocketPictures = 5;  // 390 lines of 24 bytes
 constexpr uint16_t kFirstMapColumn = 1;  // the first column the wrap draws is map column 21
+constexpr uint16_t kMapRow = 0;          // the wrapped columns are whole, from the map's top
 constexpr uint16_t kFarTicks = 4;        // frames between two moves of the far bands
-constexpr uint16_t kColourBytes = 3;
 constexpr uint16_t kFarTurn = kColourBytes * kParallaxFarColours;
 
 }  // namespace
@@ -41,7 +42,8 @@ constinit const std::array<uint8_t, 6 * kParallaxFarColours> parallax_far_2 = cy
     {ColourRun{0, 7, 0, 20, 43}, ColourRun{8, 22, 39, 53, 63}, ColourRun{23, 31, 0, 20, 43}});
 
 // 1872 bytes a picture: 78 lines of 24.
-const uint16_t rocket_frame_offsets[kRocketSequenceLength] = {0, 1872, 3744, 3744, 1872, 0, 5616, 7488, 7488, 5616};
+constinit const std::array<uint16_t, kRocketSequenceLength> rocket_frame_offsets = {0,    1872, 3744, 3744, 1872,
+                                                                                    0,    5616, 7488, 7488, 5616};
 
 uint16_t parallax_tick = 0;
 
@@ -52,7 +54,7 @@ void cycle_palette_parallax() {
     write_near_bands();
     if (++parallax_tick == kFarTicks) {
         parallax_tick = 0;
-        cycle_pos = static_cast<uint16_t>(cycle_pos + kColourBytes);
+        cycle_pos += kColourBytes;
         if (cycle_pos == kFarTurn) cycle_pos = 0;
     }
     advance_near_bands();
@@ -63,9 +65,14 @@ void load_parallax() {
     load_tile_sheet(kSheetFile, 0);
     // The rocket's colour table replaces the sheet's in palette before the map loader uploads it.
     load_bitmap(kRocketFile);
-    require_picture_size(kRocketFile, kWideBlockBytes, kRocketPictures * kWideBlockRows);
+    // The pictures are the file's first 390 lines from the bottom; any above them go unread.
+    require_picture_size(kRocketFile, exactly(kWideBlockBytes), at_least(kRocketPictures * kWideBlockRows),
+                         "a 24 x 390 picture or a taller one");
     load_map(kMapFile, 0);
-    scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
+    scene_var1 = 0;
+    scene_var2 = 0;
+    scene_var3 = 0;
+    scene_var4 = 0;
     scroll_x = 0;
     scroll_y = 0;
     wrap_column = kFirstMapColumn;
@@ -76,10 +83,10 @@ void load_parallax() {
 
 void run_parallax() {
     // The copy lands on a byte, so the rocket sways in steps of 4 pixels on the page.
-    const uint16_t x = static_cast<uint16_t>(wave_table[scene_var1] + scroll_x + kRocketLeft);
+    const uint16_t x = add16(add16(wave(scene_var1), scroll_x), kRocketLeft);
     draw_wide_block(x, kRocketLine, rocket_frame_offsets[scene_var3]);
-    scroll_x = static_cast<uint16_t>(scroll_x + kScrollStep);
-    scroll_map_columns_wrapped(0);
+    scroll_x += kScrollStep;
+    scroll_map_columns_wrapped(kMapRow);
     cycle_palette_parallax();
     if (++scene_var1 == kWavePeriod) scene_var1 = 0;
     if (++scene_var2 == kFramesPerPicture) {

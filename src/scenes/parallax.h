@@ -14,7 +14,7 @@ extern const std::array<uint8_t, 6 * kParallaxFarColours> parallax_far_1, parall
 // The rocket's five pictures in tile_sheet_buffer, as the sequence shows them, each 4 frames:
 // frames 0, 1, 2, 2, 1, 0, 3, 4, 4, 3.
 constexpr uint16_t kRocketSequenceLength = 10;
-extern const uint16_t rocket_frame_offsets[kRocketSequenceLength];
+extern const std::array<uint16_t, kRocketSequenceLength> rocket_frame_offsets;
 
 // Frames 0-3 since the far bands last moved; never reset.
 extern uint16_t parallax_tick;

@@ -1,8 +1,8 @@
+// The path's two tables. The limits keep a view at the path's extremes inside the 640 x 480
+// picture: x + 320 <= 639 and y + 240 <= 439.
 #include "scenes/path.h"
 
-// The limits keep a view at the path's extremes inside the 640 x 480 picture: x + 320 <= 639
-// and y + 240 <= 439.
-const uint16_t path_x[kPathPoints] = {
+constinit const std::array<uint16_t, kPathPoints> path_x = {
     160, 163, 167, 171, 175, 179, 183, 187, 191, 195, 198, 202, 206, 210, 213, 217,
     221, 224, 228, 231, 235, 238, 242, 245, 248, 252, 255, 258, 261, 264, 267, 270,
     273, 275, 278, 281, 283, 286, 288, 290, 293, 295, 297, 299, 301, 302, 304, 306,
@@ -21,7 +21,7 @@ const uint16_t path_x[kPathPoints] = {
     98, 102, 106, 109, 113, 117, 121, 124, 128, 132, 136, 140, 144, 148, 152, 156,
 };
 
-const uint16_t path_y[kPathPoints] = {
+constinit const std::array<uint16_t, kPathPoints> path_y = {
     100, 104, 109, 114, 119, 124, 129, 133, 138, 142, 147, 151, 155, 159, 163, 167,
     170, 174, 177, 180, 183, 185, 188, 190, 192, 194, 195, 197, 198, 198, 199, 199,
     199, 199, 199, 198, 198, 197, 195, 194, 192, 190, 188, 185, 183, 180, 177, 174,

@@ -1,3 +1,6 @@
+// The perspective scene. Nothing is drawn after the loader's first screen: each band of 32 DAC
+// entries is rewritten every frame from its table one entry further on, and the picture's floor
+// carries its band's entries by depth, so the stripes flow at the viewer.
 #include "scenes/persp.h"
 
 #include "display/display.h"
@@ -14,11 +17,10 @@ constexpr const char* kSheetFile = "maps/3_persp.bmp";
 constexpr const char* kMapFile = "maps/3_persp.tmx";
 constexpr uint16_t kOpenLimit = 80;
 constexpr uint16_t kCloseLimit = 600;
-constexpr uint16_t kBandBytes = 3 * kPerspBandColours;
+constexpr uint16_t kBandBytes = kColourBytes * kPerspBandColours;
 
 }  // namespace
 
-// constinit: a run table that does not cover the pattern fails the build.
 constinit const std::array<std::array<uint8_t, 6 * kPerspBandColours>, kPerspBands> persp_ramps = {
     cycled_colours<kPerspBandColours>({ColourRun{0, 29, 53, 63, 53}, ColourRun{30, 31, 4, 30, 5}}),
     cycled_colours<kPerspBandColours>({ColourRun{0, 3, 53, 63, 53}, ColourRun{4, 5, 23, 52, 20}, ColourRun{6, 25, 13, 46, 10},
@@ -36,7 +38,7 @@ constinit const std::array<std::array<uint8_t, 6 * kPerspBandColours>, kPerspBan
 void cycle_palette_persp() {
     outp(kDacWriteIndex, 0);
     for (const auto& table : persp_ramps) write_dac(table.data() + cycle_pos, kBandBytes);
-    cycle_pos = static_cast<uint16_t>(cycle_pos + 3);
+    cycle_pos += kColourBytes;
     if (cycle_pos == kBandBytes) cycle_pos = 0;
 }
 

@@ -1,3 +1,6 @@
+// The plasma scene. A still field painted in DAC entries 0-191, which the cycle rewrites every
+// frame from the 208-colour table one entry further on, so the colours flow across the field;
+// the song stays on the timer interrupt from the loader to the next scene.
 #include "scenes/plasma.h"
 
 #include "display/display.h"
@@ -15,14 +18,14 @@ constexpr const char* kMapFile = "maps/9_plasma.tmx";
 constexpr uint16_t kOpenLimit = 80;
 constexpr uint16_t kCloseLimit = 1000;
 constexpr uint16_t kCycledColours = 192;  // DAC entries 0-191
-constexpr uint16_t kCycleBytes = 3 * kPlasmaCycleColours;
+constexpr uint16_t kCycleBytes = kColourBytes * kPlasmaCycleColours;
 
 }  // namespace
 
 void cycle_palette_plasma() {
     outp(kDacWriteIndex, 0);
-    write_dac(plasma_colours.data() + cycle_pos, 3 * kCycledColours);
-    cycle_pos = static_cast<uint16_t>(cycle_pos + 3);
+    write_dac(plasma_colours.data() + cycle_pos, kColourBytes * kCycledColours);
+    cycle_pos += kColourBytes;
     if (cycle_pos == kCycleBytes) cycle_pos = 0;
 }
 

@@ -1,8 +1,10 @@
+// The plasma cycle's 208 colours, entry by entry: compiled into the demo and into the generator,
+// so that the plasma and homer sheets start in exactly the colours the scenes cycle.
 #include "scenes/plasma_colours.h"
 
-namespace {
+#include "scenes/cycled_colours.h"
 
-constexpr uint8_t kCycle[3 * kPlasmaCycleColours] = {
+constinit const std::array<uint8_t, 2 * 3 * kPlasmaCycleColours> plasma_colours = twice<3 * kPlasmaCycleColours>({
     17, 17, 63, 19, 18, 62, 20, 19, 62, 22, 20, 62, 23, 21, 62, 25, 22, 62, 26, 23, 61, 27, 24, 61,  // 0
     29, 25, 61, 30, 26, 61, 31, 27, 61, 33, 28, 61, 34, 29, 60, 35, 30, 60, 36, 31, 60, 37, 32, 60,  // 8
     38, 33, 60, 39, 34, 60, 40, 35, 59, 41, 36, 59, 42, 37, 59, 43, 38, 59, 44, 39, 59, 45, 39, 59,  // 16
@@ -29,14 +31,4 @@ constexpr uint8_t kCycle[3 * kPlasmaCycleColours] = {
     15, 38, 16, 15, 38, 17, 16, 39, 17, 16, 40, 18, 17, 40, 18, 18, 41, 18, 19, 42, 19, 19, 42, 20,  // 184
     20, 43, 20, 21, 43, 21, 22, 44, 21, 23, 44, 22, 23, 45, 23, 24, 46, 23, 25, 46, 24, 26, 47, 25,  // 192
     27, 47, 25, 28, 48, 26, 28, 48, 27, 29, 49, 27, 30, 49, 28, 30, 48, 27, 28, 46, 26, 24, 41, 22,  // 200
-};
-
-constexpr std::array<uint8_t, 2 * 3 * kPlasmaCycleColours> twice(const uint8_t (&cycle)[3 * kPlasmaCycleColours]) {
-    std::array<uint8_t, 2 * 3 * kPlasmaCycleColours> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) table[i] = cycle[i % (3 * kPlasmaCycleColours)];
-    return table;
-}
-
-}  // namespace
-
-extern const std::array<uint8_t, 2 * 3 * kPlasmaCycleColours> plasma_colours = twice(kCycle);
+});

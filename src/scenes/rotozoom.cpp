@@ -11,15 +11,12 @@
 #include "sprites/sprites.h"
 #include "state/state.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
+#include "state/word.h"
 #include "window/window.h"
-
-uint16_t rotozoom_target = 0;
 
 namespace {
 
 constexpr const char* kTextureFile = "maps/11_rotoz.bmp";
-constexpr uint16_t kFreedSpriteSlot = 9;  // the previous scene's 32-pixel sprite
 constexpr uint16_t kOpenLimit = 80;
 constexpr uint16_t kCloseLimit = 600;
 
@@ -87,7 +84,7 @@ constexpr Turn turn_of(int degrees) {
     }
 }
 
-constexpr int nearest(double v) { return v >= 0 ? int(v + 0.5) : -int(0.5 - v); }
+constexpr int nearest(double v) { return v >= 0 ? static_cast<int>(v + 0.5) : -static_cast<int>(0.5 - v); }
 
 constexpr int texel_offset(int u, int v) { return kTextureRowTexels * v + u; }
 
@@ -146,20 +143,22 @@ constexpr RotozoomTable row_step_table() {
 
 }  // namespace
 
-constexpr RotozoomTable rotozoom_pixel_steps = pixel_step_table();
-constexpr RotozoomTable rotozoom_row_steps = row_step_table();
+constinit const RotozoomTable rotozoom_pixel_steps = pixel_step_table();
+constinit const RotozoomTable rotozoom_row_steps = row_step_table();
 static_assert(sizeof rotozoom_pixel_steps == 27000 && sizeof rotozoom_row_steps == 27000);
+
+uint16_t rotozoom_target = 0;
 
 void draw_rotozoom_steps(uint16_t start, const RotozoomRecord& pixel_steps, const RotozoomRecord& row_steps,
                          uint16_t target) {
     const uint8_t* texture = far_bytes(tile_sheet_buffer);  // 65536 bytes: any 16-bit offset
     uint16_t row = start;
     for (uint16_t k = 0; k < kRotozoomBlockRows; ++k) {
-        row = add16(row, uint16_t(row_steps[k]));
+        row = add16(row, static_cast<uint16_t>(row_steps[k]));
         uint16_t texel = row;
         uint16_t destination = add16(target, mul16(kRowBytes, k));
         for (uint16_t i = 0; i < kRotozoomBlocksAcross; ++i) {
-            texel = add16(texel, uint16_t(pixel_steps[i]));
+            texel = add16(texel, static_cast<uint16_t>(pixel_steps[i]));
             video_write(destination++, texture[texel++]);
         }
     }
@@ -168,16 +167,16 @@ void draw_rotozoom_steps(uint16_t start, const RotozoomRecord& pixel_steps, cons
 void draw_rotozoom(uint8_t x, uint8_t y, uint16_t phase_offset, uint16_t target) {
     // The runner keeps the offset below 27000; any other still picks a record of the tables.
     const uint16_t p = (phase_offset / kRotozoomRecordBytes) % kRotozoomPhases;
-    const uint16_t start = uint16_t(y << 8 | x);
+    const uint16_t start = static_cast<uint16_t>(y << 8 | x);
     draw_rotozoom_steps(start, rotozoom_pixel_steps[p], rotozoom_row_steps[p], target);
 }
 
 void load_rotozoom() {
-    sprite_free(kFreedSpriteSlot);
+    sprite_free(kLargeSlot);  // the tower scene's bats
     // In state 19 the bitmap loader also uploads the texture's colours, sets the map mask to all
     // planes and clears the upper page.
     load_bitmap(kTextureFile);
-    require_picture_size(kTextureFile, kTextureRowTexels, kTextureRowTexels);
+    require_picture_size(kTextureFile, exactly(kTextureRowTexels), exactly(kTextureRowTexels), "a 256 x 256 picture");
     const uint16_t lower_page = mul16(kRowBytes, kLowerPageLine);
     for (uint16_t offset = 0; offset < kLowerPageClearedBytes; ++offset) video_write(add16(lower_page, offset), 0);
     vertical_zoom_in();
@@ -205,8 +204,9 @@ void run_rotozoom() {
     if (scene_var2 == kRotozoomPhases * kRotozoomRecordBytes) scene_var2 = 0;
     const uint16_t point = scene_var1 & (kPathPoints - 1);
     // Only the low bytes of the path count: the start texel wraps round the texture.
-    draw_rotozoom(uint8_t(path_x[point]), uint8_t(path_y[point]), scene_var2, rotozoom_target);
+    draw_rotozoom(static_cast<uint8_t>(path_x[point]), static_cast<uint8_t>(path_y[point]), scene_var2,
+                  rotozoom_target);
     ++scene_var1;
-    scene_var2 = add16(scene_var2, kRotozoomRecordBytes);
+    scene_var2 += kRotozoomRecordBytes;
     ++scene_timer;
 }

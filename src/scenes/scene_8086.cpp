@@ -9,6 +9,7 @@
 #include "pc/pc.h"
 #include "scenes/path.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
 
@@ -18,7 +19,8 @@ constexpr const char* kSheetFile = "maps/2_8086.bmp";
 constexpr const char* kMapFile = "maps/2_8086.tmx";
 constexpr const char* kWindowMapFile = "maps/0_win.tmx";
 
-constexpr uint16_t kMapWidth = 40, kMapHeight = 30;  // the 640 x 480 picture the path goes round
+// The 640 x 480 picture the path goes round; the map may be larger.
+constexpr uint16_t kMapWidth = 40, kMapHeight = 30;
 constexpr uint16_t kOpenLimit = 70;
 constexpr uint16_t kCloseLimit = 1000;
 constexpr uint16_t kFirstPoint = 240;
@@ -28,18 +30,20 @@ constexpr int16_t kLoaderScrollY = 16;     // the rotation the view at video row
 constexpr uint16_t kApproachStepX = 2;
 constexpr uint16_t kReturnStepX = 2;
 
-enum Phase : uint16_t { kRest = 0, kApproach = 1, kPath = 2, kReturn = 3, kDone = 4 };
+enum Phase : uint16_t { kRest = 0, kApproach = 1, kPath = 2, kReturn = k8086ReturnPhase, kDone = 4 };
 
 // Video row of the view's top.
-int16_t view_row() { return static_cast<int16_t>(scroll_y + kScreenRows); }
+int16_t view_row() { return static_cast<int16_t>(add16(scroll_y, kScreenRows)); }
 
-void write_gradient(uint16_t first, uint16_t count) { write_dac(gradient_8086 + 3 * first, 3 * count); }
+void write_gradient(uint16_t first, uint16_t count) {
+    write_dac(gradient_8086.data() + kColourBytes * first, kColourBytes * count);
+}
 
 void approach() {
     rotate_gradient_8086();
     const uint16_t i = scene_var1;
     if (path_x[i] > scroll_x) {
-        scroll_x = static_cast<uint16_t>(scroll_x + kApproachStepX);
+        scroll_x += kApproachStepX;
     } else {
         scene_phase = kPath;
     }
@@ -52,7 +56,7 @@ void follow_path() {
     rotate_gradient_8086();
     const uint16_t i = scene_var1;
     scroll_x = path_x[i];
-    scroll_y = static_cast<int16_t>(path_y[i] - kScreenRows);
+    scroll_y = static_cast<int16_t>(sub16(path_y[i], kScreenRows));
     scroll_map_edges();
     if (++scene_var1 == kPathPoints) {
         scene_var1 = 0;
@@ -63,7 +67,7 @@ void follow_path() {
 }
 
 void return_to_top() {
-    if (scroll_x > 0) scroll_x = static_cast<uint16_t>(scroll_x - kReturnStepX);
+    if (scroll_x > 0) scroll_x -= kReturnStepX;
     if (view_row() != 0) {
         --scroll_y;
         rotate_gradient_8086();
@@ -85,7 +89,7 @@ void return_to_top() {
 
 // 6-bit red, green, blue: a flat dark blue that rises through teal and pale cyan to near-white
 // at 163 and falls through olive and green back to the blue.
-const uint8_t gradient_8086[3 * kGradientColours] = {
+constinit const std::array<uint8_t, 3 * kGradientColours> gradient_8086 = {
     4, 23, 40, 4, 23, 40, 4, 23, 40, 4, 23, 40,  // 0
     4, 23, 40, 4, 23, 40, 4, 23, 40, 4, 23, 40,  // 4
     4, 23, 40, 4, 23, 40, 4, 23, 40, 4, 23, 40,  // 8
@@ -152,7 +156,7 @@ void rotate_gradient_8086() {
     // The low byte of scroll_y is taken modulo the 240 colours, so a rotation of 240 or more
     // wraps like every other instead of running the upload past the table.
     const uint16_t r = static_cast<uint8_t>(scroll_y) % kGradientColours;
-    const uint16_t n = static_cast<uint16_t>(kGradientColours - r);
+    const uint16_t n = sub16(kGradientColours, r);
     outp(kDacWriteIndex, static_cast<uint8_t>(r));
     write_gradient(0, n);
     if (r != 0) {
@@ -165,7 +169,7 @@ void load_8086() {
     load_tile_sheet(kSheetFile, 0);
     // In state 1 the loader draws the play page from tile row 15 and sets map_y_offset to 240.
     load_map(kMapFile, 0);
-    require_map_size(kMapFile, kMapWidth, kMapHeight);
+    require_map_size(kMapFile, at_least(kMapWidth), at_least(kMapHeight), "a 40 x 30 map or a larger one");
     scene_var1 = kFirstPoint;
     scene_var2 = 0;
     scene_var3 = 0;
@@ -182,7 +186,7 @@ void run_8086() {
         // The window is open: its area takes the picture's upper half, and the view jumps from the
         // top of the play page (video row 240) to video row 0, the top of the picture.
         load_map(kMapFile, 1);
-        scroll_y = static_cast<int16_t>(scroll_y + kWindowAreaView);
+        scroll_y += kWindowAreaView;
         present_frame();
         scene_phase = kApproach;
         music_unhook();

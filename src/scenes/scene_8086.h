@@ -2,10 +2,11 @@
 // it for four laps and glides back, under a 240-colour gradient rolled with the view.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr uint16_t kGradientColours = 240;  // DAC entries 0-239; 240-255 keep the picture's own
-extern const uint8_t gradient_8086[3 * kGradientColours];
+extern const std::array<uint8_t, 3 * kGradientColours> gradient_8086;
 
 void load_8086();
 void run_8086();

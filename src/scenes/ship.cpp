@@ -13,8 +13,8 @@
 #include "scenes/wave.h"
 #include "sprites/sprites.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 #include "window/window.h"
 
 namespace {
@@ -28,7 +28,6 @@ constexpr uint16_t kOpenLimit = 60;
 constexpr uint16_t kSeaEnds = 951;
 constexpr uint16_t kCloseLimit = 1000;
 constexpr uint16_t kSeaRisesUntil = 130;
-constexpr uint16_t kNoWindow = 480;
 constexpr uint16_t kHighestWindowLine = 176;
 constexpr uint16_t kRiseStep = 4;
 constexpr uint16_t kFallStep = 8;
@@ -41,7 +40,6 @@ constexpr uint16_t kFirstPictureSlot = 29;
 constexpr uint16_t kFramesPerPicture = 10;
 constexpr uint16_t kPictures = 7;  // ship_frame_order names pictures 0 to 6
 constexpr uint16_t kSheetTilesRead = kFirstPictureSlot + kPictures * kPictureSlots;  // 239: past slot 223
-constexpr uint16_t kFreedSlots[] = {9, 4};  // the sprites of the scenes before
 
 // The empty sea: lines 0-99 above the water, lines 100-179 water.
 constexpr uint16_t kWaterOffset = 100 * kRowBytes;
@@ -49,17 +47,19 @@ constexpr uint16_t kSeaEndOffset = 180 * kRowBytes;
 
 constexpr uint16_t kLineStep = kRowBytes;
 
-uint8_t wave(uint16_t n) { return wave_table[scene_var1 + n]; }
+// w(n): the wave n entries on from the scene's wave position.
+uint8_t wave_ahead(uint16_t n) { return wave(add16(scene_var1, n)); }
 
 void fill(uint16_t from, uint16_t to, uint8_t colour) {
     for (uint16_t a = from; a < to; ++a) video_write(a, colour);
 }
 
 void draw_sea() {
-    copy_tile_block(kShipX, wave(kShipWave) + kShipTop,
-                    ship_frame_order[scene_var3] * kPictureSlots + kFirstPictureSlot);
+    copy_tile_block(kShipX, add16(wave_ahead(kShipWave), kShipTop),
+                    add16(mul16(ship_frame_order[scene_var3], kPictureSlots), kFirstPictureSlot));
     for (const ShipWaveLine& line : ship_wave_lines) {
-        draw_line(line.x1, wave(line.wave1) + line.base1, line.x2, wave(line.wave2) + line.base2, line.colour);
+        draw_line(line.x1, add16(wave_ahead(line.wave1), line.base1), line.x2, add16(wave_ahead(line.wave2), line.base2),
+                  line.colour);
     }
     ++scene_var1;
     present_frame();
@@ -80,35 +80,36 @@ void rock_ship() {
 
 }  // namespace
 
-const uint8_t ship_frame_order[kShipAnimationSteps] = {0, 1, 2, 3, 3, 2, 1, 0, 4, 5, 6, 6, 5, 4};
+constinit const std::array<uint8_t, kShipAnimationSteps> ship_frame_order = {0, 1, 2, 3, 3, 2, 1, 0,
+                                                                             4, 5, 6, 6, 5, 4};
 
-const ShipWaveLine ship_wave_lines[kShipWaveLines] = {
+constinit const std::array<ShipWaveLine, kShipWaveLines> ship_wave_lines = {{
     {0, 28, 80, 16, 15, 79, kSeaAboveColour},   {0, 28, 84, 16, 15, 83, kSeaCrestColour},
     {0, 28, 88, 16, 15, 87, kSeaWaterColour},   {16, 18, 79, 27, 32, 78, kSeaAboveColour},
     {16, 18, 83, 27, 32, 82, kSeaCrestColour},  {16, 18, 87, 27, 32, 85, kSeaWaterColour},
     {51, 46, 80, 64, 26, 80, kSeaAboveColour},  {51, 46, 84, 64, 26, 84, kSeaCrestColour},
     {51, 46, 88, 64, 26, 88, kSeaWaterColour},  {64, 26, 80, 80, 15, 80, kSeaAboveColour},
     {64, 26, 84, 80, 15, 84, kSeaCrestColour},  {64, 26, 88, 80, 15, 88, kSeaWaterColour},
-};
+}};
 
 void draw_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colour) {
-    const int16_t dx = static_cast<int16_t>(x2 - x1);
-    int16_t dy = static_cast<int16_t>(y2 - y1);
+    const int16_t dx = static_cast<int16_t>(sub16(x2, x1));
+    int16_t dy = static_cast<int16_t>(sub16(y2, y1));
     uint16_t step = kLineStep;
     if (dy < 0) {
-        dy = static_cast<int16_t>(-dy);
-        step = static_cast<uint16_t>(-kLineStep);
+        dy = -dy;
+        step = sub16(0, kLineStep);
     }
-    int16_t err = static_cast<int16_t>(dx / 2);
+    int16_t err = dx / 2;
     uint16_t a = add16(mul16(kRowBytes, y1), x1);
     video_write(a, colour);
     // The wave table asks for a few lines steeper than one line a byte; y then moves on every
     // byte and the line ends short of y2, still between y1 and y2.
     for (int16_t n = 0; n < dx / 2; ++n) {
         for (int half = 0; half < 2; ++half) {
-            err = static_cast<int16_t>(err + dy);
+            err += dy;
             if (err >= dx) {
-                err = static_cast<int16_t>(err - dx);
+                err -= dx;
                 a = add16(a, step);
             }
             a = add16(a, 1);
@@ -119,7 +120,9 @@ void draw_line(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2, uint8_t colou
 
 void load_ship() {
     music_hook();
-    for (uint16_t slot : kFreedSlots) sprite_free(slot);
+    // The chip scene's two sprites.
+    sprite_free(kLargeSlot);
+    sprite_free(kSmallSlot);
     load_tile_sheet(kSheetFile, 0);
     require_sheet_tiles(kSheetFile, kSheetTilesRead);
     load_map(kMapFile, 0);

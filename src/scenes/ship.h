@@ -3,10 +3,11 @@
 // as lines.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr uint16_t kShipAnimationSteps = 14;
-extern const uint8_t ship_frame_order[kShipAnimationSteps];  // the picture of each step
+extern const std::array<uint8_t, kShipAnimationSteps> ship_frame_order;  // the picture of each step
 
 // One wave line: from byte x1 to byte x2 of the video lines w(wave1) + base1 and
 // w(wave2) + base2, w(n) the wave table at the scene's wave position plus n.
@@ -16,7 +17,7 @@ struct ShipWaveLine {
     uint8_t colour;
 };
 constexpr uint16_t kShipWaveLines = 12;
-extern const ShipWaveLine ship_wave_lines[kShipWaveLines];
+extern const std::array<ShipWaveLine, kShipWaveLines> ship_wave_lines;
 
 constexpr uint8_t kSeaAboveColour = 38;  // above the water, and the top wave line
 constexpr uint8_t kSeaCrestColour = 1;   // the middle wave line

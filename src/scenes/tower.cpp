@@ -8,6 +8,7 @@
 #include "scenes/wave.h"
 #include "sprites/sprites.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
 #include "window/window.h"
 
@@ -17,27 +18,35 @@ constexpr const char* kSheetFile = "maps/10_tower.bmp";
 constexpr const char* kMapFile = "maps/10_tower.tmx";
 constexpr const char* kBatFile = "sprites/bat.bmp";
 
-constexpr uint16_t kFirstBat = 9;   // never erased
-constexpr uint16_t kSecondBat = 10;  // shares the first bat's frames
+constexpr uint16_t kFirstBat = kLargeSlot;  // never erased
+constexpr uint16_t kSecondBat = kLargePartnerSlot;  // shares the first bat's frames
 constexpr uint8_t kBatSize = 32;
+constexpr uint16_t kBatFrames = 8;     // the first bat flies with frames 0-3, the second with 4-7
+constexpr uint8_t kFramesPerBat = 4;
+constexpr uint8_t kFirstBatDraws = 8;  // draws an animation frame is held
+constexpr uint8_t kSecondBatDraws = 16;
+// Each bat's place, from the wave: the first's x W + 8 and y W + 64, the second's, twice as
+// large a path, x 2 W + 200 and y 2 W + 90.
+constexpr uint16_t kFirstBatLeft = 8, kFirstBatTop = 64;
+constexpr uint16_t kSecondBatLeft = 200, kSecondBatTop = 90;
 
 constexpr uint16_t kOpenLimit = 80;
 constexpr uint16_t kCloseLimit = 1000;
 constexpr uint16_t kSecondBatStartPhase = 60;
 constexpr uint16_t kSecondBatPhaseStep = 2;  // twice the first's: a period of 70 frames
-constexpr uint16_t kColourBytes = 3;
 constexpr uint16_t kBandTurn = kColourBytes * kTowerBandColours;
 
-uint16_t wave(uint16_t i) { return wave_table[i]; }
+// Twice the wave at index i: the second bat's path.
+uint16_t double_wave(uint16_t i) { return mul16(2, wave(i)); }
 
 // Where the runner puts the bats for the next frame's draw.
 void place_bats() {
     SpriteSlot& first = sprite_slot(kFirstBat);
-    first.x = static_cast<uint16_t>(wave(scene_var1) + 8);
-    first.y = static_cast<uint16_t>(wave(scene_var2) + 64);
+    first.x = add16(wave(scene_var1), kFirstBatLeft);
+    first.y = add16(wave(scene_var2), kFirstBatTop);
     SpriteSlot& second = sprite_slot(kSecondBat);
-    second.x = static_cast<uint16_t>(2 * wave(scene_var2) + 200);
-    second.y = static_cast<uint16_t>(2 * wave(scene_var1) + 90);
+    second.x = add16(double_wave(scene_var2), kSecondBatLeft);
+    second.y = add16(double_wave(scene_var1), kSecondBatTop);
 }
 
 }  // namespace
@@ -66,36 +75,36 @@ void cycle_palette_tower() {
     write_dac(tower_band_3.data() + cycle_pos, kBandTurn);
     write_dac(tower_band_4.data() + cycle_pos, kBandTurn);
     write_near_bands();
-    cycle_pos = static_cast<uint16_t>(cycle_pos + kColourBytes);
+    cycle_pos += kColourBytes;
     if (cycle_pos == kBandTurn) cycle_pos = 0;
     if (advance_near_bands()) {
-        cycle_step = static_cast<uint16_t>(cycle_step + kColourBytes);
+        cycle_step += kColourBytes;
         if (cycle_step == kBandTurn) cycle_step = 0;
     }
 }
 
 void load_tower() {
     sprite_load(kBatFile, kFirstBat, kBatSize);
-    // The first bat flies with frames 0-3, the second with 4-7.
-    require_sprite_frames(kBatFile, kFirstBat, 8);
-    sprite_set_animation(kFirstBat, 0, 4, 8);
+    require_sprite_frames(kBatFile, kFirstBat, kBatFrames);
+    sprite_set_animation(kFirstBat, 0, kFramesPerBat, kFirstBatDraws);
     sprite_share_frames(kSecondBat, kFirstBat);
-    sprite_set_animation(kSecondBat, 4, 4, 16);
+    sprite_set_animation(kSecondBat, kFramesPerBat, kFramesPerBat, kSecondBatDraws);
     load_tile_sheet(kSheetFile, 0);
     load_map(kMapFile, 0);
     scene_var1 = 0;
     scene_var2 = kSecondBatStartPhase;
-    scene_var3 = scene_var4 = 0;
+    scene_var3 = 0;
+    scene_var4 = 0;
     scroll_x = 0;
     scroll_y = 0;
     // The loader's own places, which the runner's formulas do not give: both bats' y follow
     // their own x's phase here.
     SpriteSlot& first = sprite_slot(kFirstBat);
-    first.x = static_cast<uint16_t>(wave(scene_var1) + 8);
-    first.y = static_cast<uint16_t>(wave(scene_var1) + 64);
+    first.x = add16(wave(scene_var1), kFirstBatLeft);
+    first.y = add16(wave(scene_var1), kFirstBatTop);
     SpriteSlot& second = sprite_slot(kSecondBat);
-    second.x = static_cast<uint16_t>(2 * wave(scene_var2) + 200);
-    second.y = static_cast<uint16_t>(wave(scene_var2) + 90);
+    second.x = add16(double_wave(scene_var2), kSecondBatLeft);
+    second.y = add16(wave(scene_var2), kSecondBatTop);
     scene_timer = 0;
 }
 
@@ -105,7 +114,7 @@ void run_tower() {
     sprite_draw(kSecondBat);
     place_bats();
     cycle_palette_tower();
-    scene_var2 = static_cast<uint16_t>(scene_var2 + kSecondBatPhaseStep);
+    scene_var2 += kSecondBatPhaseStep;
     if (scene_var2 == kWavePeriod) scene_var2 = 0;
     if (++scene_var1 == kWavePeriod) scene_var1 = 0;
     present_frame();

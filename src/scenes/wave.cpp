@@ -1,6 +1,7 @@
+// The wave table, both copies written out.
 #include "scenes/wave.h"
 
-const uint8_t wave_table[kWaveTableSize] = {
+constinit const std::array<uint8_t, kWaveTableSize> wave_table = {
     16, 17, 17, 18, 19, 20, 20, 21, 22, 22, 23, 24, 24, 25, 25, 26, 27, 27, 28, 28,  // 0
     29, 29, 29, 30, 30, 30, 31, 31, 31, 31, 32, 32, 32, 32, 32, 32, 32, 32, 32, 32,  // 20
     32, 31, 31, 31, 31, 30, 30, 30, 29, 29, 29, 28, 28, 27, 27, 26, 25, 25, 24, 24,  // 40

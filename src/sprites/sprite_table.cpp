@@ -12,6 +12,7 @@ namespace {
 constexpr uint16_t kSheetLimit = 256;  // sides below it: the cutter counts in bytes
 constexpr unsigned kSheetPixelLimit = kCutFramesOffset;
 constexpr unsigned kCutFramesLimit = 32767;  // the cut frames must end inside the 65535 bytes
+constexpr unsigned kFramesMessageSeconds = 3;
 
 unsigned size_shift(uint8_t frame_size) { return frame_size == 8 ? 3 : frame_size == 16 ? 4 : 5; }
 
@@ -43,13 +44,6 @@ void reset_animation(SpriteSlot& s) {
     s.anim_tick = 0;
     s.anim_index = 0;
     s.anim_first = 0;
-}
-
-[[noreturn]] void frames_out_of_memory() {
-    shut_down();
-    con_printf("Not enough RAM to allocate sprite frames");
-    dos_sleep(3);
-    dos_exit(1);
 }
 
 }  // namespace
@@ -102,7 +96,7 @@ void sprite_load(const char* name, uint16_t slot, uint8_t frame_size) {
     for (uint16_t i = 0; i < s.frame_count; ++i) {
         FarPtr block = far_calloc(bound, 1);
         far_cast<FarPtr>(s.frame_code)[i] = block;
-        if (!block) frames_out_of_memory();
+        if (!block) fatal_exit("Not enough RAM to allocate sprite frames", kFramesMessageSeconds, false);
         const uint16_t length = sprite_compile(kRowBytes, sheet + kCutFramesOffset + i * frame_bytes,
                                                far_bytes(block));
         // Shrinking happens in place; should the heap ever refuse, the full block still holds

@@ -36,6 +36,17 @@ static_assert(offsetof(SpriteSlot, background_saved) == 772 && offsetof(SpriteSl
 
 SpriteSlot& sprite_slot(uint16_t slot);  // the record in sprite_slots
 
+// The slots the scenes use, by the frame size their save areas fit. A scene loads a sheet into
+// the small or the large slot, maybe sharing its frames into the slot after it, and the next
+// scene to reuse the slot frees it first: the land's van (large) is freed by the homer scene,
+// the homer's clouds (small) by the flat cogs, the tower's bats (large) by the rotozoom, the
+// chip's sprites (both) by the ship.
+constexpr uint16_t kBarSlot = 0;     // 8-pixel frames: the intro's loading bar, freed by the intro
+constexpr uint16_t kSmallSlot = 4;   // 16-pixel frames
+constexpr uint16_t kLargeSlot = 9;   // 32-pixel frames
+constexpr uint16_t kSmallPartnerSlot = kSmallSlot + 1;  // shares the small slot's frames
+constexpr uint16_t kLargePartnerSlot = kLargeSlot + 1;  // shares the large slot's frames
+
 // ---- The sheet loader and the slot table.
 // Cut frames lie in tile_sheet_buffer from this offset on: 2 header bytes (size, size), then
 // size x size colour indices, top row first.

@@ -6,10 +6,14 @@
 #include <cstdint>
 
 #include "pc/pc.h"
+#include "state/sequence.h"
 
-extern uint16_t scene_state;  // 2n+1 loader of scene n, 2n+2 its runner, 29 restart
+extern uint16_t scene_state;  // loader_state(n), runner_state(n) or kRestartState (state/sequence.h)
 extern uint16_t scene_timer;  // runner calls since the scene's loader finished
-extern uint16_t scene_phase;
+extern uint16_t scene_phase;  // the 8086 scene's and the credits' own sub-state
+// The 8086 scene's phase of the way back to the picture's top, in which it keeps its own
+// colours in the DAC: the map loader uploads no palette while scene_phase holds it.
+constexpr uint16_t k8086ReturnPhase = 3;
 extern uint16_t scene_var1, scene_var2, scene_var3, scene_var4;
 
 // The sheet loaders index tile_sheet_buffer with 16-bit offsets; it is allocated one byte

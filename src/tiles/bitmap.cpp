@@ -4,14 +4,13 @@
 #include "lifecycle/lifecycle.h"
 #include "pc/pc.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 
 namespace {
 
 constexpr uint32_t kPixelOffset = 54 + 4 * 256;  // 1078, whatever the colour count
-constexpr uint16_t kRotozoomLoaderState = 19;
 constexpr uint16_t kTextureSide = 256;
 constexpr uint16_t kAllPlanes = 0x0F02;  // sequencer 0x02 (map mask) = 0x0F
 // Video lines 240 to 299, where the rotozoom scene draws.
@@ -38,16 +37,16 @@ void load_bitmap(const char* name) {
     read_bmp_colours(file, header.colours);
     file.seek_to(kPixelOffset);
     const uint16_t bytes = is_texture() ? 0xFFFF : mul16(image_width, image_height);
-    if (scene_state == kRotozoomLoaderState) clear_rotozoom_screen();
+    if (scene_state == loader_state(kSceneRotozoom)) clear_rotozoom_screen();
     uint8_t* picture = far_bytes(tile_sheet_buffer);
     file.read(picture, bytes);
     file.close();
     picture[0xFFFF] = 0;
 }
 
-void require_picture_size(const char* name, uint16_t width, uint16_t height) {
-    if (image_width != width || image_height != height) {
-        data_file_error_with(name, "is %u x %u pixels; this scene reads a %u x %u picture", image_width, image_height,
-                             width, height);
+void require_picture_size(const char* name, SizeRange width, SizeRange height, const char* sizes) {
+    if (image_width < width.least || image_width > width.most || image_height < height.least ||
+        image_height > height.most) {
+        data_file_error_with(name, "is %u x %u pixels; this scene reads %s", image_width, image_height, sizes);
     }
 }

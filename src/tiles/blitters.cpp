@@ -1,8 +1,8 @@
 // The latched copy and the four blitters that put tiles from the tile store on screen.
 #include "display/display.h"
 #include "pc/pc.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 
 namespace {
 

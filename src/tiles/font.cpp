@@ -5,9 +5,9 @@
 #include "display/display.h"
 #include "pc/pc.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 
 namespace {
 

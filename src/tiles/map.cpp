@@ -7,9 +7,9 @@
 #include "display/display.h"
 #include "lifecycle/lifecycle.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 
 uint8_t map_cells[65536];
 uint16_t map_width = 0, map_height = 0;
@@ -22,8 +22,6 @@ namespace {
 constexpr int kLayerChunk = 7;
 constexpr int kChunkBuffer = 128;
 constexpr int kDataTagBuffer = 64;
-constexpr uint16_t k8086LoaderState = 1;
-constexpr uint16_t kOwnColoursPhase = 3;  // the 8086 scene keeps its own colours in the DAC
 constexpr uint16_t kWindowMapRows = 15;
 constexpr uint16_t kFirstScreenColumns = 21;
 constexpr uint16_t kColumnsAfterLoad = 21;
@@ -127,19 +125,18 @@ void load_map(const char* name, uint8_t window_flag) {
     scroll_y = 0;
     edge_x = 0;
     edge_y = 0;
-    if (scene_state == k8086LoaderState) {
+    if (scene_state == loader_state(kScene8086)) {
         draw_first_screen(add16(mul16(k8086FirstMapRow, map_width), map_cursor));
         map_y_offset = kPlayPageLine;
     } else {
         draw_first_screen(map_cursor);
         map_y_offset = 0;
     }
-    if (scene_phase != kOwnColoursPhase) set_palette(palette);
+    if (scene_phase != k8086ReturnPhase) set_palette(palette);
 }
 
-void require_map_size(const char* name, uint16_t width, uint16_t height) {
-    if (map_width != width || map_height != height) {
-        data_file_error_with(name, "is %u x %u tiles; this scene draws a %u x %u map", map_width, map_height, width,
-                             height);
+void require_map_size(const char* name, SizeRange width, SizeRange height, const char* sizes) {
+    if (map_width < width.least || map_width > width.most || map_height < height.least || map_height > height.most) {
+        data_file_error_with(name, "is %u x %u tiles; this scene draws %s", map_width, map_height, sizes);
     }
 }

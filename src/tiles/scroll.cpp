@@ -3,8 +3,8 @@
 // scene; the map loader resets edge_x and edge_y only.
 #include "display/display.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 
 int16_t edge_x = 0, edge_y = 0, last_edge_x = 0, last_edge_y = 0;
 uint16_t row_draw_phase = 0;
@@ -16,7 +16,6 @@ constexpr int16_t kPlayPageLine = 240;
 constexpr uint16_t kViewWidth = 320;
 constexpr uint16_t kViewTileColumns = 20;
 constexpr uint16_t kViewTileRows = 15;
-constexpr uint16_t kLandRunnerState = 6;  // the land scene's ground is 11 tiles tall
 constexpr uint16_t kLoopRowCells = 20;
 constexpr uint16_t kLoopCells = 1200;
 constexpr int16_t kLoopBottomLine = 480;
@@ -65,7 +64,8 @@ void scroll_map_columns_wrapped(uint16_t row) {
     if (edge_x > last_edge_x) {
         const uint16_t column = add16(wrap_column, kViewTileColumns) % map_width;
         const uint16_t cell = add16(column, mul16(row, map_width));
-        if (scene_state == kLandRunnerState) {
+        // The land scene's fields stand 11 tiles tall above its road.
+        if (scene_state == runner_state(kSceneLand)) {
             draw_short_tile_column(add16(word(edge_x), kViewWidth), word(edge_y), cell);
         } else {
             draw_tile_column(add16(word(edge_x), kViewWidth), word(edge_y), cell);

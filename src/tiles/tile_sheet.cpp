@@ -6,9 +6,9 @@
 #include "lifecycle/lifecycle.h"
 #include "pc/pc.h"
 #include "state/state.h"
+#include "state/word.h"
 #include "tiles/data_file.h"
 #include "tiles/tiles.h"
-#include "tiles/word.h"
 
 uint16_t image_width = 0, image_height = 0;
 uint16_t tile_base = scene_tile_base;
@@ -17,16 +17,14 @@ uint16_t scene_tiles = 0, window_tiles = 0;
 
 namespace {
 
-constexpr uint16_t kLisaLoaderState = 13;
-constexpr uint16_t kCreditsLoaderState = 27;
 constexpr uint16_t kWholeSheetTileLimit = 240;  // 61440 bytes: the largest sheet read whole
 constexpr uint16_t kWindowTileRows = 2;         // the bottom 32 lines of the window sheet
 constexpr uint32_t kBufferPixels = 65536;
 constexpr uint8_t kMapMaskIndex = 0x02;
 
 uint16_t first_cycle_position() {
-    if (scene_state == kLisaLoaderState) return 42;
-    if (scene_state == kCreditsLoaderState) return 192;
+    if (scene_state == loader_state(kSceneLisa)) return 42;
+    if (scene_state == loader_state(kSceneCredits)) return 192;
     return 0;
 }
 
@@ -95,7 +93,7 @@ void load_tile_sheet(const char* name, uint8_t window_flag) {
     // A 256 x 256 sheet is one byte longer than what is read: its last pixel is taken as 0.
     sheet[0xFFFF] = 0;
 
-    move_tile_base(scene_state == kCreditsLoaderState ? credits_tile_base : scene_tile_base);
+    move_tile_base(scene_state == loader_state(kSceneCredits) ? credits_tile_base : scene_tile_base);
     if (window_flag) {
         repack_tiles(sheet, kWindowTileRows, add16(tile_base, kWindowFirstSlot * kTileSlotBytes));
         window_tiles = kWindowTileRows * columns;

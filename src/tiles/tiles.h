@@ -4,6 +4,14 @@
 
 #include <cstdint>
 
+// ---- The sizes a scene can use of a map or a picture it reads at fixed rows and columns: from
+// `least` to `most` on one side.
+struct SizeRange {
+    uint16_t least, most;
+};
+constexpr SizeRange exactly(uint16_t n) { return {n, n}; }
+constexpr SizeRange at_least(uint16_t n) { return {n, 0xFFFF}; }
+
 // ---- The last image read by any BMP loader, and the tile store.
 extern uint16_t image_width, image_height;
 extern uint16_t tile_base;  // video offset of tile slot 0
@@ -31,8 +39,9 @@ extern uint8_t map_y_offset;
 extern int16_t edge_x, edge_y, last_edge_x, last_edge_y;  // compared signed
 extern uint16_t row_draw_phase;
 void load_map(const char* name, uint8_t window_flag);
-// A scene that finds its cells by fixed rows and columns refuses a map of another size.
-void require_map_size(const char* name, uint16_t width, uint16_t height);
+// A scene that finds its cells by fixed rows and columns refuses a map it cannot step through;
+// `sizes` says in words what it draws ("a 20 x 60 or 20 x 61 map").
+void require_map_size(const char* name, SizeRange width, SizeRange height, const char* sizes);
 
 // ---- The latched copy: every byte read from video memory loads the four latches and every
 // write stores them, so one byte moved copies four pixels. begin sets the map mask to all
@@ -59,5 +68,6 @@ void print_text(uint16_t column, uint16_t row, const char* text, uint8_t window_
 
 // ---- Raw pictures into tile_sheet_buffer.
 void load_bitmap(const char* name);
-// A scene that reads the picture's bytes at fixed offsets refuses a picture of another size.
-void require_picture_size(const char* name, uint16_t width, uint16_t height);
+// A scene that reads the picture's bytes at fixed offsets refuses a picture it cannot use;
+// `sizes` says in words what it reads ("a 256 x 256 picture").
+void require_picture_size(const char* name, SizeRange width, SizeRange height, const char* sizes);

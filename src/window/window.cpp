@@ -10,10 +10,7 @@
 
 namespace {
 
-constexpr uint16_t kNoWindow = 480;
-constexpr uint16_t kWindowClosed = 0;
 constexpr uint16_t kWindowStep = 8;  // scan lines: 4 pixel rows
-constexpr uint16_t kRotozoomRunnerState = 20;  // zoomed to 8 scan lines a row: no text
 constexpr int16_t kWindowAreaView = -240;
 constexpr uint8_t kMaximumScanLine = 0x09;     // bits 0-4 the row repeat, bit 6 line compare bit 9
 constexpr uint8_t kVerticalRetraceEnd = 0x11;  // bit 7 protects CRTC 0x00-0x07
@@ -66,7 +63,8 @@ void window_close_step() {
         ++scene_state;
         return;
     }
-    if (window_line == kNoWindow && scene_state != kRotozoomRunnerState) print_text(0, 6, "LOADING", 1);
+    // The rotozoom's screen is zoomed to eight scan lines a row: it closes without the text.
+    if (window_line == kNoWindow && scene_state != runner_state(kSceneRotozoom)) print_text(0, 6, "LOADING", 1);
     window_line -= kWindowStep;
     apply_window_line();
 }

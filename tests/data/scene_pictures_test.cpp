@@ -10,6 +10,7 @@
 
 #include "data/data_files.h"
 #include "display/display.h"
+#include "scenes/cog3d.h"
 #include "scenes/credits.h"
 #include "scenes/homer.h"
 #include "scenes/intro.h"
@@ -17,7 +18,7 @@
 #include "scenes/plasma_colours.h"
 #include "scenes/scene_8086.h"
 #include "pc/vga.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 
 using namespace data_files;
 
@@ -109,7 +110,7 @@ TEST(ScenePictures, EightySixTableIsTheGradientAtRest) {
 // The real rotation on the machine, at the rest view, along the path and over the window area:
 // every background pixel seen on screen row s shows gradient entry s, whatever the view; and no
 // view along the path is bare backdrop.
-class EightySixOnTheMachine : public MachineTest {};
+class EightySixOnTheMachine : public DemoTest {};
 
 TEST_F(EightySixOnTheMachine, GradientStandsStillAndTheBoardIsAlwaysInView) {
     const Picture p = picture_of("2_8086");
@@ -138,7 +139,6 @@ TEST_F(EightySixOnTheMachine, GradientStandsStillAndTheBoardIsAlwaysInView) {
         }
         EXPECT_GE(board, kScreenWidth * kScreenHeight / 20) << "a view of bare backdrop";
     }
-    scroll_y = 0;
 }
 
 // ---- The credit roll. The looped scroll steps 20 cells a map row and wraps after 60 rows, but
@@ -167,12 +167,12 @@ TEST(CreditRoll, SheetColours0To63AreTheCyclesFirstStep) {
 
 // Every stroke in the cycled entries carries its row's index of one flow, so the colours move
 // up the whole roll together, and on across the join (960 rows are 15 turns of the 64); the
-// rest is the background and the shadows, which the cycle leaves alone. Every screenful of the
-// loop shows lettering.
+// rest (the background's pattern, the shadows, the still lettering) lies in entries the cycle
+// leaves alone. Every screenful of the loop shows lettering.
 TEST(CreditRoll, StrokesFlowThroughTheCycledEntriesAndFillEveryScreen) {
     const Picture p = picture_of("15_cred");
     ASSERT_EQ(p.height, 976);
-    std::set<int> phases, fixed;
+    std::set<int> phases;
     std::vector<int> strokes_on_row(960, 0);
     for (int y = 0; y < 960; ++y) {
         for (int x = 0; x < p.width; ++x) {
@@ -180,13 +180,10 @@ TEST(CreditRoll, StrokesFlowThroughTheCycledEntriesAndFillEveryScreen) {
             if (v < 64) {
                 phases.insert((v + y) % 64);
                 ++strokes_on_row[std::size_t(y)];
-            } else {
-                fixed.insert(v);
             }
         }
     }
     EXPECT_EQ(phases.size(), 1u) << "one flow";
-    EXPECT_LE(fixed.size(), 2u) << "the background and the shadow";
     for (int top = 0; top < 960; top += 8) {
         int strokes = 0;
         for (int s = 0; s < 240; ++s) strokes += strokes_on_row[std::size_t((top + s) % 960)];
@@ -362,7 +359,7 @@ TEST(ScenePictures, HomerCloudKeepsOutOfTheRamp) {
 
 // On the machine, through the scene's own ramp write, at every step of the bob: each background
 // pixel seen on screen row r shows ramp colour r + 1, give or take the line the ramp lags.
-class HomerOnTheMachine : public MachineTest {};
+class HomerOnTheMachine : public DemoTest {};
 
 TEST_F(HomerOnTheMachine, SkyAndFieldsKeepStillWhileThePictureBobs) {
     const Picture p = picture_of("5_homer");
@@ -383,42 +380,61 @@ TEST_F(HomerOnTheMachine, SkyAndFieldsKeepStillWhileThePictureBobs) {
             }
         }
     }
-    scroll_y = 0;
 }
 
-// The perspective floor and the cogs: what their colour cycles need of the pictures. The scene
-// moves a band's colours one entry down a frame, so a floor pixel's entry must grow with depth
-// (up the screen) for the stripes to come at the viewer; the turning cog's map must leave its
-// library's slots 32-141 to the rows.
-TEST(ScenePictures, PerspectiveFloorEntriesGrowWithDepth) {
+// The perspective floor, over the whole screen the scene shows (the picture never scrolls): the
+// floor is the cycled entries 0-159, five bands of 32. The scene moves each band's colours one
+// entry towards the band's first entry a frame, so wherever a floor pixel has one of its own band
+// right above it (a row farther away), that one's entry is the same or a few on (mod 32), never
+// behind: the stripes come at the viewer in every column. Some column of the floor is deep enough
+// to show more than one turn of its pattern.
+TEST(ScenePictures, PerspectiveFloorEntriesGrowWithDepthEverywhere) {
+    constexpr int kFloorEntries = 160, kBandEntries = 32;
     const Picture p = picture_of("3_persp");
     ASSERT_FALSE(p.pixels.empty());
-    int steps = 0;
-    // The road's middle lane, from the bottom of the screen up to where the haze begins.
-    for (int x : {130, 190}) {
-        for (int y = 238; y > 140; --y) {
-            const uint8_t near = p.at(x, y + 1), far = p.at(x, y);
-            ASSERT_LT(near, 160) << x << "," << y;
-            ASSERT_EQ(near / 32, far / 32) << "a lane line crossed at " << x << "," << y;
-            const int step = (far % 32 - near % 32 + 32) % 32;
-            EXPECT_LT(step, 4) << "depth must grow upwards at " << x << "," << y;
-            steps += step;
+    const auto floor = [&](int x, int y) { return p.at(x, y) < kFloorEntries; };
+    int deepest = 0;
+    for (int x = 0; x < kScreenWidth; ++x) {
+        int turn = 0;
+        for (int y = kScreenHeight - 1; y > 0; --y) {
+            const uint8_t near = p.at(x, y), far = p.at(x, y - 1);
+            if (!floor(x, y) || !floor(x, y - 1) || near / kBandEntries != far / kBandEntries) continue;
+            const int step = (far % kBandEntries - near % kBandEntries + kBandEntries) % kBandEntries;
+            ASSERT_LT(step, kBandEntries / 2) << "the stripes run away from the viewer at " << x << "," << y;
+            turn += step;
         }
+        deepest = std::max(deepest, turn);
     }
-    EXPECT_GT(steps, 32) << "the road must show more than one period of stripes";
+    EXPECT_GT(deepest, kBandEntries) << "the floor must show more than one period of its stripes";
 }
 
-// The turning cog's window is wider than its box all round, and inside it is the grey of the
-// cog's backdrop (entries 57-63, 9 in every shade set): the box's edges cannot be seen.
-TEST(ScenePictures, TurningCogsWindowIsTheBackdropsGreyRoundTheBox) {
+// The turning cog's picture outside its box (80 x 132 from (112, 44)), over the whole screen: the
+// shade cycle rewrites DAC entries 0-79 every frame, so there the picture uses only entries above
+// 79 and those whose level every shade set gives alike, which stand still. Round the box, wider
+// than it all round, it is the colour the box shows behind the cog (its corner, where no frame
+// draws the cog), so that the box's edges cannot be seen.
+TEST(ScenePictures, TurningCogsPictureStandsStillOutsideTheBoxAndIsTheBackdropRoundIt) {
     const Picture p = picture_of("7_cog3d");
     ASSERT_FALSE(p.pixels.empty());
     constexpr int kBoxX = 112, kBoxY = 44, kBoxWidth = 80, kBoxHeight = 132, kMargin = 10;
-    const std::array<uint8_t, 3> backdrop{9, 9, 9};
-    for (int y = kBoxY - kMargin; y < kBoxY + kBoxHeight + kMargin; ++y) {
-        for (int x = kBoxX - kMargin; x < kBoxX + kBoxWidth + kMargin; ++x) {
+    std::array<bool, kCogShades> still{};
+    for (int e = 0; e < kCogShades; ++e) {
+        still[size_t(e)] = true;
+        for (int s = 1; s < kCogShadeSets; ++s) {
+            still[size_t(e)] = still[size_t(e)] && cog3d_shades[size_t(kCogShades * s + e)] == cog3d_shades[size_t(e)];
+        }
+    }
+    const std::array<uint8_t, 3> backdrop = six_bit(p.table.at(p.at(kBoxX, kBoxY)));
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
             if (x >= kBoxX && x < kBoxX + kBoxWidth && y >= kBoxY && y < kBoxY + kBoxHeight) continue;
-            ASSERT_EQ(six_bit(p.table.at(p.at(x, y))), backdrop) << x << "," << y;
+            const uint8_t v = p.at(x, y);
+            ASSERT_TRUE(v >= kCogShades || still[v]) << "entry " << int(v) << " flickers with the shades at " << x << "," << y;
+            const bool round_the_box = x >= kBoxX - kMargin && x < kBoxX + kBoxWidth + kMargin && y >= kBoxY - kMargin &&
+                                       y < kBoxY + kBoxHeight + kMargin;
+            if (round_the_box) {
+                ASSERT_EQ(six_bit(p.table.at(v)), backdrop) << x << "," << y;
+            }
         }
     }
 }

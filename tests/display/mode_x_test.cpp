@@ -5,11 +5,11 @@
 #include "display/display.h"
 #include "display/frame_log.h"
 #include "pc/vga.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 
 namespace {
 
-class ModeXTest : public MachineTest {
+class ModeXTest : public DemoTest {
 protected:
     ModeXTest() {
         machine.set_picture_wanted(false);

@@ -7,11 +7,11 @@
 #include "display/display.h"
 #include "display/frame_log.h"
 #include "pc/vga.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 
 namespace {
 
-class PaletteTest : public MachineTest {
+class PaletteTest : public DemoTest {
 protected:
     PaletteTest() : log(machine) {
         machine.set_picture_wanted(false);

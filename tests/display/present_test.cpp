@@ -5,11 +5,11 @@
 #include "display/display.h"
 #include "display/frame_log.h"
 #include "pc/vga.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 
 namespace {
 
-class PresentTest : public MachineTest {
+class PresentTest : public DemoTest {
 protected:
     PresentTest() : log(machine) {
         machine.set_picture_wanted(false);

@@ -8,7 +8,7 @@
 
 #include "display/display.h"
 #include "pc/vga.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 #include "support/port_log.h"
 #include "window/window.h"
 
@@ -16,15 +16,9 @@ namespace {
 
 constexpr uint16_t kAttributeData = kAttributeReadPort;
 
-class RegisterProgramTest : public MachineTest {
+class RegisterProgramTest : public DemoTest {
 protected:
-    RegisterProgramTest() {
-        machine.set_picture_wanted(false);
-        scroll_x = 0;
-        scroll_y = 0;
-        pan_value = 0;
-        window_line = 480;
-    }
+    RegisterProgramTest() { machine.set_picture_wanted(false); }
 
     // The display's ports only: the BIOS timer tick's EOI may fall anywhere while time passes.
     std::vector<BusAccess> vga_accesses() const {

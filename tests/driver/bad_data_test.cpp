@@ -4,7 +4,8 @@
 // the generated data set under the built program, headless and without the card. Each run ends
 // with one line naming the file and its fault and status 1, long before its frame budget and
 // without a word on standard error (no sanitizer report in the sanitizer build); a song the demo
-// cannot play gets its warning and the demo plays on to the budget.
+// cannot play gets its warning and the demo plays on to the budget, and so does a map or a
+// picture of another shape its scene can use.
 //
 // The trace cannot show the text screen the error path returns to: its records are written as
 // frames are handed over, and the exit comes in the middle of a loader, before the next one.
@@ -157,10 +158,11 @@ std::vector<Case> scene_shapes(const std::string& name, const Bytes& bmp) {
         return {shape("a texture of 128 x 128", 128, 128, "is 128 x 128 pixels; this scene reads a 256 x 256 picture")};
     }
     if (name == "sprites/rkt_ani.bmp") {
-        return {shape("a rocket shorter than its five pictures", 24, 389,
-                      "is 24 x 389 pixels; this scene reads a 24 x 390 picture"),
-                shape("a rocket wider than the block", 28, 390,
-                      "is 28 x 390 pixels; this scene reads a 24 x 390 picture")};
+        const std::string sizes = "; this scene reads a 24 x 390 picture or a taller one";
+        Case taller = shape("a rocket with lines above its five pictures", 24, 400, "");
+        taller.plays_on = true;
+        return {shape("a rocket shorter than its five pictures", 24, 389, "is 24 x 389 pixels" + sizes),
+                shape("a rocket wider than the block", 28, 390, "is 28 x 390 pixels" + sizes), taller};
     }
     if (name == "maps/13_ship.bmp") {
         return {shape("a ship sheet that ends at slot 223", 256, 224, "has 224 tiles; this scene reads 239")};
@@ -288,11 +290,19 @@ int sheet_tiles(const fs::path& data, const Tmx& t, const std::string& name) {
     return int((s.width / 16) * (s.height / 16));
 }
 
-// The maps whose scenes find their cells by fixed rows and columns.
-std::optional<std::pair<int, int>> scene_map_size(const std::string& name) {
-    if (name == "maps/2_8086.tmx") return std::pair{40, 30};
-    if (name == "maps/4_land.tmx") return std::pair{32, 22};
-    if (name == "maps/15_cred.tmx") return std::pair{20, 61};
+// The maps whose scenes find their cells by fixed rows and columns: the least size each draws,
+// whether it takes a wider map, the words of its refusal, and a size it takes beside the
+// generated one (a larger picture, a taller land, the roll without the repeat of its first row).
+struct SceneMap {
+    int width, height;
+    bool wider_taken;
+    const char* sizes;
+    int taken_width, taken_height;
+};
+std::optional<SceneMap> scene_map(const std::string& name) {
+    if (name == "maps/2_8086.tmx") return SceneMap{40, 30, true, "a 40 x 30 map or a larger one", 41, 31};
+    if (name == "maps/4_land.tmx") return SceneMap{32, 22, false, "a 32 x 22 map or a taller one", 32, 23};
+    if (name == "maps/15_cred.tmx") return SceneMap{20, 60, false, "a 20 x 60 or 20 x 61 map", 20, 60};
     return std::nullopt;
 }
 
@@ -319,12 +329,23 @@ std::vector<Case> tmx_cases(const fs::path& data, const DataFile& file, const By
         cases.push_back(
             {"a cell on the slot after the sheet's", text_bytes(with_cell(t, middle, std::to_string(tiles + 1))), past});
     }
-    if (const auto size = scene_map_size(file.name)) {
-        const auto [width, height] = *size;
-        const std::string rows = csv_rows(t, width, height - 1);
-        cases.push_back({"a map a row short for its scene", text_bytes(with_layer(t, width, height - 1, &rows)),
-                         "is " + sides(width, height - 1) + " tiles; this scene draws a " + sides(width, height) +
-                             " map"});
+    if (const auto shape = scene_map(file.name)) {
+        const auto reshaped = [&](int width, int height) {
+            const std::string rows = csv_rows(t, width, height);
+            return text_bytes(with_layer(t, width, height, &rows));
+        };
+        const auto refusal = [&](int width, int height) {
+            return "is " + sides(uint32_t(width), uint32_t(height)) + " tiles; this scene draws " + shape->sizes;
+        };
+        cases.push_back({"a map a row short for its scene", reshaped(shape->width, shape->height - 1),
+                         refusal(shape->width, shape->height - 1)});
+        if (!shape->wider_taken) {
+            cases.push_back({"a map a column wider than its scene steps through",
+                             reshaped(shape->width + 1, shape->height), refusal(shape->width + 1, shape->height)});
+        }
+        Case taken{"a map of another size its scene takes", reshaped(shape->taken_width, shape->taken_height), ""};
+        taken.plays_on = true;
+        cases.push_back(std::move(taken));
     }
     return cases;
 }

@@ -1,7 +1,7 @@
-// A machine without a sound card and with its pictures off, the sequencer's globals reset, the
-// generated data set as the current directory (the demo reads maps/ relative to it), and the
-// dispatch table given back as it was after each test. Fake scene operations record the
-// state they were called in and then run the test's own action.
+// A machine without a sound card and with its pictures off, the demo's globals as at power-on
+// (DemoTest, which also gives the dispatch table back after each test), and the generated data
+// set as the current directory (the demo reads maps/ relative to it). Fake scene operations
+// record the state they were called in and then run the test's own action.
 #pragma once
 
 #include <algorithm>
@@ -17,7 +17,7 @@
 #include "pc/keyboard.h"
 #include "pc/vga.h"
 #include "state/state.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 
 inline pc::MachineConfig driver_machine_config(unsigned far_heap_kb = 512) {
     pc::MachineConfig config;
@@ -34,24 +34,15 @@ inline void fake_operation() {
     if (fake_action) fake_action();
 }
 
-class DriverTest : public MachineTest {
+class DriverTest : public DemoTest {
 protected:
-    explicit DriverTest(unsigned far_heap_kb = 512) : MachineTest(driver_machine_config(far_heap_kb)) {
+    explicit DriverTest(unsigned far_heap_kb = 512) : DemoTest(driver_machine_config(far_heap_kb)) {
         machine.set_picture_wanted(false);
         std::filesystem::current_path(ZOBRAVINE_DATA_DIR);
-        std::copy(std::begin(scene_dispatch), std::end(scene_dispatch), std::begin(saved_dispatch_));
         fake_calls.clear();
         fake_action = nullptr;
-        scene_state = scene_timer = scene_phase = 0;
-        scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
-        scroll_x = 0;
-        scroll_y = 0;
-        music_mode = 0;
-        tile_sheet_buffer = sprite_slots = music_buffer = FarPtr{};
-        window_line = 480;
     }
     ~DriverTest() override {
-        std::copy(std::begin(saved_dispatch_), std::end(saved_dispatch_), std::begin(scene_dispatch));
         fake_action = nullptr;
         std::filesystem::current_path(previous_directory_);
     }
@@ -72,5 +63,4 @@ protected:
 
 private:
     std::filesystem::path previous_directory_ = std::filesystem::current_path();
-    SceneOperation saved_dispatch_[kRestartState] = {};
 };

@@ -10,7 +10,7 @@
 
 #include "music/music.h"
 #include "state/state.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 #include "support/test_folder.h"
 #include "support/port_log.h"
 
@@ -53,20 +53,12 @@ std::string write_song(const TestFolder& folder, const std::string& name, const 
     return path;
 }
 
-void reset_music_globals() {
-    music_mode = 0;
-    saved_timer_vector = nullptr;
-    music_pos = 0;
-    music_wait = 0;
-    music_playable = false;
-}
 
-class OplPortsTest : public MachineTest {
+class OplPortsTest : public DemoTest {
 protected:
     const TestFolder folder;  // the songs this test writes
 
-    explicit OplPortsTest(const pc::MachineConfig& config = {}) : MachineTest(config) { reset_music_globals(); }
-    ~OplPortsTest() override { music_buffer = FarPtr{}; }
+    explicit OplPortsTest(const pc::MachineConfig& config = {}) : DemoTest(config) {}
 
     void allocate_music_buffer() {
         music_buffer = far_calloc(kMusicBufferSize, 1);
@@ -92,7 +84,7 @@ TEST_P(DetectPortsTest, PresenceTestThenClearTo0xF5ThenWaveformEnable) {
     pc::Machine machine(config);
     machine.bios().set_echo(false);
     pc::install_machine(&machine);
-    reset_music_globals();
+    reset_demo_globals();
     PortLog log(machine);
     adlib_detect();
 

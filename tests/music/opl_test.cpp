@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "music/music.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 
 namespace {
 
@@ -15,10 +15,6 @@ constexpr uint8_t kTimerTick = 0x1C;
 
 void stand_in_handler() {}
 
-void reset_music_globals() {
-    music_mode = 0;
-    saved_timer_vector = &stand_in_handler;
-}
 
 // Channel `channel` as a bare carrier: the modulator at full attenuation, so what sounds is the
 // carrier's waveform itself, held at full level while keyed on.
@@ -46,9 +42,10 @@ struct Swing {
     int lowest;
 };
 
-class OplTest : public MachineTest {
+class OplTest : public DemoTest {
 protected:
-    OplTest() { reset_music_globals(); }
+    // A vector of its own to put back, so that a test can tell it from none.
+    OplTest() { saved_timer_vector = &stand_in_handler; }
 
     // The sound of the next 50 ms, after what came before has been taken away.
     Swing listen() {
@@ -87,9 +84,9 @@ TEST_F(OplTest, CardFoundSetsModeCapturesTheVectorAndWaits) {
 }
 
 // A machine without the card: its ports float at 0xFF, which fails the first status test.
-class FloatingPortsTest : public MachineTest {
+class FloatingPortsTest : public DemoTest {
 protected:
-    FloatingPortsTest() : MachineTest(config()) { reset_music_globals(); }
+    FloatingPortsTest() : DemoTest(config()) { saved_timer_vector = &stand_in_handler; }
     static pc::MachineConfig config() {
         pc::MachineConfig c;
         c.adlib = false;

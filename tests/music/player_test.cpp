@@ -13,7 +13,7 @@
 #include "pc/pic.h"
 #include "pc/pit.h"
 #include "state/state.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 #include "support/test_folder.h"
 
 namespace {
@@ -51,20 +51,15 @@ std::vector<uint8_t> full_song(uint16_t delay) {
     return imf_bytes(records);
 }
 
-class PlayerTest : public MachineTest {
+class PlayerTest : public DemoTest {
 protected:
     const TestFolder folder;  // the songs this test writes
 
-    explicit PlayerTest(const pc::MachineConfig& config = {}) : MachineTest(config) {
-        music_mode = 0;
-        music_pos = 0;
-        music_wait = 0;
-        music_playable = false;
+    explicit PlayerTest(const pc::MachineConfig& config = {}) : DemoTest(config) {
         adlib_detect();
         music_buffer = far_calloc(kMusicBufferSize, 1);
         log_start = machine.bios().console_log().size();
     }
-    ~PlayerTest() override { music_buffer = FarPtr{}; }
 
     uint8_t* buffer() { return far_bytes(music_buffer); }
     std::string console_since_start() { return machine.bios().console_log().substr(log_start); }

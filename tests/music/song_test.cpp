@@ -16,7 +16,7 @@
 #include "../../tools/data/song/song.h"
 #include "music/music.h"
 #include "state/state.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 #include "support/port_log.h"
 #include "support/test_folder.h"
 
@@ -176,12 +176,9 @@ std::vector<double> below_80_hz(const std::vector<int16_t>& sound) {
 constexpr double kBarSeconds = data::kSongTicksPerBar / 60.0;
 constexpr double kLowBandBelowTheWhole = 8.0;  // dB
 
-class SongSoundTest : public MachineTest {
+class SongSoundTest : public DemoTest {
 protected:
-    explicit SongSoundTest(pc::OplCore core = pc::OplCore::Nuked) : MachineTest(config(core)) {
-        music_mode = 0;
-        music_pos = 0;
-        music_wait = 0;
+    explicit SongSoundTest(pc::OplCore core = pc::OplCore::Nuked) : DemoTest(config(core)) {
         machine.set_picture_wanted(false);
         adlib_detect();
         music_buffer = far_calloc(kMusicBufferSize, 1);

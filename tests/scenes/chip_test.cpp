@@ -1,6 +1,7 @@
-// The chip scene: the light cycled round DAC entries 0-15, the loader's zoom back and what it
-// loads, the runner's sprites, scroll, first new column and music call by call, and the built
-// program's timeline from the trace.
+// The chip scene: the loader's zoom back and what it loads, the runner's sprites, scroll, first
+// new column and light as its frames showed it and its music step last in every call, and the
+// built program's timeline from the trace. Its table is checked with the scenes' other tables,
+// which of its calls step the song with the other runners'.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -76,25 +77,11 @@ protected:
     size_t first_dac_write_frame = 0;
 };
 
-// Entry j shows colour (n + j) mod 16 after n + 1 calls from position 0: the lit run moves one
-// entry a frame towards entry 0 and is round in 16; the entries above 15 are left alone.
-TEST_F(ChipTest, CyclePutsTheLightOneEntryLowerEachCall) {
+// cycle_pos is shared with the other scenes' cycles: a position another scene's cycle left
+// beyond one turn still reads the table inside its two copies, and wraps to 0.
+TEST_F(ChipTest, CycleReadsInsideTheTableFromAStalePosition) {
     run([&] {
         set_mode_x();
-        outp(0x3C8, 0);
-        for (int i = 0; i < 768; ++i) outp(0x3C9, 0x2A);
-        cycle_pos = 0;
-        for (int n = 0; n < 33; ++n) {
-            cycle_palette_chip();
-            const uint8_t* dac = machine.vga().dac();
-            for (int j = 0; j < 16; ++j) {
-                const auto& want = kLight[size_t((n + j) % 16)];
-                ASSERT_TRUE(std::equal(want.begin(), want.end(), dac + 3 * j)) << "call " << n << ", entry " << j;
-            }
-            ASSERT_TRUE(std::all_of(dac + 48, dac + 768, [](uint8_t v) { return v == 0x2A; })) << "call " << n;
-            ASSERT_EQ(cycle_pos, 3 * ((n + 1) % 16)) << "call " << n;
-        }
-        // A position another scene's cycle left beyond one turn still reads inside the table.
         cycle_pos = 60;
         cycle_palette_chip();
         EXPECT_TRUE(std::equal(kLight[4].begin(), kLight[4].end(), machine.vga().dac()));
@@ -119,8 +106,7 @@ TEST_F(ChipTest, LoaderZoomsOutFirstThenLoadsTheSpritesSheetAndMap) {
         set_frame_check([&](const SceneFrame&) {
             if (sprite_slot(4).frame_code || sprite_slot(9).frame_code) ++frames_with_sprites_loaded;
         });
-        scene_state = 21;
-        load_chip();
+        load_scene(kSceneChip);
         set_frame_check(nullptr);
         last_frame = frames.size();
     });
@@ -159,20 +145,18 @@ TEST_F(ChipTest, LoaderZoomsOutFirstThenLoadsTheSpritesSheetAndMap) {
     EXPECT_EQ(cycle_pos, 0);
 }
 
-// What one runner call left.
+// What a runner call left that the frames do not show.
 struct Call {
-    uint16_t frames = 0;
-    uint16_t music_ticks = 0;
     uint16_t last_port = 0;
     bool last_port_with_interrupts = false;
     uint16_t var1 = 0, var2 = 0;
     uint16_t scroll_x = 0;
     uint16_t large_x = 0, large_y = 0, small_x = 0, small_y = 0;
-    std::array<uint8_t, 48> light{};
 };
 
 TEST_F(ChipTest, RunnerSwaysTheSpritesScrollsTheBoardAndStepsTheMusicLast) {
     write_counting_song();
+    std::vector<RunnerCall> runner;
     std::vector<Call> calls;
     std::vector<uint8_t> first_screen_column_1, stale_large_before, stale_large_after_restore;
     std::vector<uint8_t> first_new_column;
@@ -184,20 +168,12 @@ TEST_F(ChipTest, RunnerSwaysTheSpritesScrollsTheBoardAndStepsTheMusicLast) {
         sprite_slot(9).y = 40;
         sprite_slot(4).x = 240;
         sprite_slot(4).y = 100;
-        scene_state = 21;
-        load_chip();
-        ++scene_state;
+        load_scene(kSceneChip);
         first_screen_column_1 = page_block(16, 16);
         stale_large_before = page_block(200, 36, 280, 32);
-        while (scene_state == 22 && calls.size() < 900) {
-            const size_t c = calls.size();
-            const bool placing_at_139 = scene_var2 == 139;
-            const size_t frames_before = frames.size();
-            const uint16_t pos_before = music_pos;
-            run_chip();
+        bool placing_at_139 = scene_var2 == 139;
+        runner = run_runner(900, [&](const RunnerCall& c) {
             Call call;
-            call.frames = uint16_t(frames.size() - frames_before);
-            call.music_ticks = uint16_t((music_pos - pos_before) / 3);
             call.last_port = last_port;
             call.last_port_with_interrupts = last_port_with_interrupts;
             call.var1 = scene_var1;
@@ -207,12 +183,12 @@ TEST_F(ChipTest, RunnerSwaysTheSpritesScrollsTheBoardAndStepsTheMusicLast) {
             call.large_y = sprite_slot(9).y;
             call.small_x = sprite_slot(4).x;
             call.small_y = sprite_slot(4).y;
-            std::copy(machine.vga().dac(), machine.vga().dac() + 48, call.light.begin());
             calls.push_back(call);
             if (placing_at_139) large_y_at_139 = call.large_y;
-            if (c == 1) stale_large_after_restore = page_block(200, 36, 280, 32);
-            if (c == 16) first_new_column = page_block(336, 16);
-        }
+            placing_at_139 = scene_var2 == 139;
+            if (c.timer == 1) stale_large_after_restore = page_block(200, 36, 280, 32);
+            if (c.timer == 16) first_new_column = page_block(336, 16);
+        });
     });
     ASSERT_EQ(calls.size(), 862u) << "close limit 800";
     EXPECT_EQ(scene_state, 23);
@@ -228,7 +204,6 @@ TEST_F(ChipTest, RunnerSwaysTheSpritesScrollsTheBoardAndStepsTheMusicLast) {
     EXPECT_EQ(first_new_column, first_screen_column_1);
     for (size_t c = 0; c < calls.size(); ++c) {
         const Call& call = calls[c];
-        EXPECT_EQ(call.frames, c == 861 ? 2 : 1) << "call " << c;
         // The last close step points the view back at the window area.
         EXPECT_EQ(call.scroll_x, c == 861 ? 0 : c + 1) << "call " << c;
         EXPECT_EQ(call.var1, (c + 1) % 140) << "call " << c;
@@ -236,12 +211,14 @@ TEST_F(ChipTest, RunnerSwaysTheSpritesScrollsTheBoardAndStepsTheMusicLast) {
         // The sprites hold their place on the screen and sway up to 32 pixels.
         EXPECT_LE(uint16_t(call.large_x - c - 180), 32) << "call " << c;
         EXPECT_LE(uint16_t(call.small_x - c - 80), 32) << "call " << c;
+        // The frame the call presented shows the light one entry further towards entry 0.
+        const uint8_t* dac = runner[c].shown().dac.data();
         for (int j = 0; j < 16; ++j) {
             const auto& want = kLight[(c + size_t(j)) % 16];
-            ASSERT_TRUE(std::equal(want.begin(), want.end(), call.light.begin() + 3 * j)) << "call " << c << " entry " << j;
+            ASSERT_TRUE(std::equal(want.begin(), want.end(), dac + 3 * j)) << "frame " << c << " entry " << j;
         }
-        // One step of the song a call, the call's last access, in the main line: the final call too.
-        EXPECT_EQ(call.music_ticks, 1) << "call " << c;
+        ASSERT_TRUE(std::equal(dac + 48, dac + 768, runner[0].shown().dac.begin() + 48)) << "frame " << c << ": only 0-15 cycle";
+        // The song's step is the call's last access, in the main line: the final call's too.
         EXPECT_EQ(call.last_port, 0x389) << "call " << c;
         EXPECT_TRUE(call.last_port_with_interrupts) << "call " << c;
     }

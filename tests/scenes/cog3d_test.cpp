@@ -1,7 +1,7 @@
-// The turning cog: its two generated tables against what is given and against the library
-// they index, the runner on the machine with the generated sheet (the 60-frame and 30-set
-// loops, the latched copies and the registers they leave, the music calls), and the timeline
-// from the trace.
+// The turning cog: its two generated tables against the library they index (frame 0 and the
+// first two shade sets are checked with the scenes' other tables), the runner on the machine
+// with the generated sheet (each frame's rows and shades as it showed them, the latched copies
+// and the registers they leave), and the timeline from the trace.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -15,28 +15,6 @@ namespace {
 using namespace scenes_test;
 
 // ---- The tables.
-
-TEST(Cog3dTables, Frame0AndShadeSets0And1AreTheGivenOnes) {
-    const std::array<int, kCogLines> frame0{
-        240, 240, 241, 242, 64,  49,  50,  50,  51,  52,  52,  53,  54,  54,  55,  40,  41,  41,  42,  43,
-        43,  44,  45,  45,  30,  31,  31,  144, 161, 162, 163, 164, 181, 183, 184, 185, 202, 203, 204, 205,
-        222, 223, 288, 289, 290, 290, 291, 292, 292, 293, 294, 294, 295, 296, 296, 297, 298, 298, 299, 300,
-        300, 285, 286, 286, 287, 0,   0,   1,   1,   1,   2,   2,   3,   3,   4,   4,   20,  21,  21,  22,
-        22,  22,  23,  23,  24,  24,  25,  25,  25,  26,  26,  27,  27,  27,  28,  28,  29,  29,  30,  30,
-        30,  31,  31,  318, 319, 239, 239, 238, 237, 236, 236, 219, 218, 217, 217, 216, 215, 214, 214, 197,
-        196, 196, 195, 194, 193, 193, 192, 64,  67,  87,  90,  110};
-    for (int y = 0; y < kCogLines; ++y) EXPECT_EQ(cog3d_rows[y], 0xC7F0 + 20 * frame0[size_t(y)]) << "line " << y;
-    const std::array<uint8_t, kCogShades> set0{
-        23, 22, 22, 22, 22, 22, 33, 33, 29, 29, 32, 32, 32, 32, 29, 29, 33, 23, 22, 22, 22, 21, 17, 15, 13, 9, 9,
-        9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  16, 22, 33, 33, 33, 29, 29, 29, 32, 32, 32, 32, 32, 32, 29,
-        29, 29, 33, 9,  9,  9,  9,  9,  9,  9,  13, 15, 15, 17, 19, 21, 22, 22, 22, 22, 23, 33, 29, 32, 32, 29};
-    const std::array<uint8_t, kCogShades> set1{
-        23, 22, 22, 22, 22, 33, 33, 29, 29, 32, 32, 32, 32, 29, 29, 33, 23, 22, 22, 22, 21, 17, 15, 13, 9, 9, 9,
-        9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  9,  17, 33, 33, 33, 29, 29, 29, 32, 32, 32, 32, 32, 32, 29, 29, 29,
-        33, 33, 9,  9,  9,  9,  9,  9,  9,  9,  13, 15, 17, 19, 21, 22, 22, 22, 22, 23, 33, 29, 32, 32, 29, 33};
-    EXPECT_TRUE(std::equal(set0.begin(), set0.end(), cog3d_shades));
-    EXPECT_TRUE(std::equal(set1.begin(), set1.end(), cog3d_shades + kCogShades));
-}
 
 TEST(Cog3dTables, EveryOffsetStartsARowOfTheLibraryWhichTheFramesUseFromFirstToLast) {
     std::set<int> rows;
@@ -60,8 +38,8 @@ TEST(Cog3dTables, ShadeSetsMoveOnAnEntryASetAndJoinUp) {
         ASSERT_LE(level, 33);
     }
     for (int s = 0; s < kCogShadeSets; ++s) {
-        const uint8_t* from = cog3d_shades + kCogShades * s;
-        const uint8_t* to = cog3d_shades + kCogShades * ((s + 1) % kCogShadeSets);
+        const uint8_t* from = cog3d_shades.data() + kCogShades * s;
+        const uint8_t* to = cog3d_shades.data() + kCogShades * ((s + 1) % kCogShadeSets);
         int moved = 0;
         for (int i = 0; i + 2 < kCogShades; ++i) moved += to[i] == from[i + 1] || to[i] == from[i + 2];
         EXPECT_GE(moved, 60) << "set " << s << " to the next";  // of 78
@@ -74,8 +52,8 @@ TEST(Cog3dTables, ShadeSetsMoveOnAnEntryASetAndJoinUp) {
 // The slow runs, entries 1-24 and 65-79, slide exactly one entry a set, round the cycle too.
 TEST(Cog3dTables, StillEntriesKeepTheirLevelsAndSlowRunsSlideExactly) {
     for (int s = 0; s < kCogShadeSets; ++s) {
-        const uint8_t* set = cog3d_shades + kCogShades * s;
-        const uint8_t* next = cog3d_shades + kCogShades * ((s + 1) % kCogShadeSets);
+        const uint8_t* set = cog3d_shades.data() + kCogShades * s;
+        const uint8_t* next = cog3d_shades.data() + kCogShades * ((s + 1) % kCogShadeSets);
         EXPECT_EQ(set[0], 23) << "set " << s;
         for (int e = 57; e <= 63; ++e) EXPECT_EQ(set[e], 9) << "set " << s << ", entry " << e;
         EXPECT_EQ(set[64], 13) << "set " << s;
@@ -87,11 +65,6 @@ TEST(Cog3dTables, StillEntriesKeepTheirLevelsAndSlowRunsSlideExactly) {
 
 // ---- The runner on the machine.
 
-struct BoxPixels {
-    std::vector<uint8_t> pixels;
-    bool operator==(const BoxPixels&) const = default;
-};
-
 class Cog3dTest : public SceneTest {
 protected:
     void SetUp() override {
@@ -99,49 +72,69 @@ protected:
         use_generated({"maps/7_cog3d.bmp", "maps/7_cog3d.tmx"});
     }
 
-    BoxPixels box() {
-        BoxPixels b;
-        for (uint16_t y = 44; y < 176; ++y) {
-            for (uint16_t x = 112; x < 192; ++x) b.pixels.push_back(page_pixel(x, y));
-        }
-        return b;
-    }
+    // Pixel x of the library row at video offset `row`, as the tile store holds it.
+    uint8_t library_pixel(uint16_t row, int x) { return machine.vga().plane(x & 3)[uint16_t(row + x / 4)]; }
 };
 
-TEST_F(Cog3dTest, LoopsItsGeometryIn60FramesAndItsShadesIn30) {
+// The box is the 80 x 132 pixels from screen pixel (112, 44). Frame t of the runner (the frame
+// its call t presented) shows there, line by line, the library rows that frame t mod 60 of
+// cog3d_rows names, each pixel in the colour its row's index had in the DAC at the hand-over,
+// and the DAC's entries 0-79 hold shade set t mod 30. The box is looked at once the window is
+// open, from frame 60.
+TEST_F(Cog3dTest, EachFrameShowsItsRowsInItsShades) {
+    constexpr int kOpen = 60, kFrames = 62;
     std::vector<RunnerCall> calls;
-    std::vector<BoxPixels> boxes;
+    std::vector<std::vector<uint32_t>> boxes;
+    std::string fault;
+    want_pictures();
+    set_frame_check([&](const SceneFrame& f) {
+        const int t = f.scene_timer;
+        if (f.scene_state != 12 || t < kOpen || t >= kOpen + kFrames) return;
+        std::vector<uint32_t> box;
+        for (int y = 0; y < kCogLines; ++y) {
+            const uint16_t row = cog3d_rows[size_t(kCogLines * (t % kCogFrames) + y)];
+            for (int x = 0; x < 80; ++x) {
+                const uint8_t index = library_pixel(row, x);
+                box.push_back(f.shown(112 + x, 44 + y));
+                if (fault.empty() && !f.shows(112 + x, 44 + y, index)) {
+                    fault = "frame " + std::to_string(t) + ", box pixel " + std::to_string(x) + "," + std::to_string(y);
+                }
+            }
+        }
+        boxes.push_back(std::move(box));
+    });
     run([&] {
         power_on_to_intro();
         close_window_as_the_intro_does();
-        calls = run_scene_calls(machine, frames, &load_cog3d, &run_cog3d, 11, 62,
-                                [&](const RunnerCall&) { boxes.push_back(box()); });
+        calls = run_scene(kSceneCog3d, kOpen + kFrames);
     });
-    ASSERT_EQ(boxes.size(), 62u);
-    EXPECT_TRUE(boxes[0] == boxes[60]) << "frames 1 and 61";
-    EXPECT_FALSE(boxes[0] == boxes[30]) << "frames 1 and 31 show the cog a tooth on, its nut (a flat to two teeth) half a flat on";
+    ASSERT_EQ(boxes.size(), size_t(kFrames));
+    EXPECT_EQ(fault, "");
+    EXPECT_TRUE(boxes[0] == boxes[60]) << "frames 61 and 121";
+    EXPECT_FALSE(boxes[0] == boxes[30]) << "frames 61 and 91 show the cog a tooth on, its nut (a flat to two teeth) half a flat on";
     EXPECT_FALSE(boxes[0] == boxes[1]);
-    EXPECT_TRUE(std::equal(calls[0].dac.begin(), calls[0].dac.begin() + 240, calls[30].dac.begin())) << "frames 1 and 31";
-    for (int k = 0; k < 62; ++k) {
-        const uint8_t* set = cog3d_shades + kCogShades * (k % kCogShadeSets);
+    EXPECT_TRUE(std::equal(calls[0].shown().dac.begin(), calls[0].shown().dac.begin() + 240, calls[30].shown().dac.begin()))
+        << "frames 1 and 31";
+    for (int k = 0; k < kOpen + kFrames; ++k) {
+        const uint8_t* set = cog3d_shades.data() + kCogShades * (k % kCogShadeSets);
         for (int i = 0; i < kCogShades; ++i) {
-            ASSERT_EQ(dac_entry(calls[size_t(k)].dac, i), (std::array<uint8_t, 3>{set[i], set[i], set[i]})) << "frame " << k + 1;
+            ASSERT_EQ(dac_entry(calls[size_t(k)].shown().dac, i), (std::array<uint8_t, 3>{set[i], set[i], set[i]}))
+                << "frame " << k + 1;
         }
     }
-    // Every pixel of the box is a shade index: the library holds the cog and its backdrop only.
-    for (uint8_t v : boxes[0].pixels) ASSERT_LT(v, kCogShades);
 }
 
-// Each line of the box is the library row its entry names, moved by the latches; nothing of the
-// page outside the box changes, and the copy leaves the map mask and bit mask as it found them.
+// Each line of the box is the library row its entry names, moved by the latches, from video
+// offset 23884 (play-page line 44, byte 28); nothing of the page outside the box changes, and the
+// copy leaves the map mask and the bit mask as it found them.
 TEST_F(Cog3dTest, CopiesTheNamedRowsIntoTheBoxAndLeavesTheMasks) {
+    constexpr uint16_t kBox = 84 * (240 + 44) + 112 / 4;
     std::vector<uint8_t> page_before, page_after;
     const uint16_t frame = 37;
     run([&] {
         power_on_to_intro();
         close_window_as_the_intro_does();
-        scene_state = 11;
-        load_cog3d();
+        load_scene(kSceneCog3d);
         for (int k = 0; k < 4; ++k) page_before.insert(page_before.end(), machine.vga().plane(k) + play_page, machine.vga().plane(k) + 0xB4E8);
         draw_cog3d_frame(kCogFrameBytes * frame);
         for (int k = 0; k < 4; ++k) page_after.insert(page_after.end(), machine.vga().plane(k) + play_page, machine.vga().plane(k) + 0xB4E8);
@@ -153,7 +146,7 @@ TEST_F(Cog3dTest, CopiesTheNamedRowsIntoTheBoxAndLeavesTheMasks) {
         for (uint16_t y = 0; y < kCogLines; ++y) {
             const uint16_t row = cog3d_rows[kCogLines * frame + y];
             for (uint16_t b = 0; b < kCogLineBytes; ++b) {
-                ASSERT_EQ(plane[kCogDestination + 84 * y + b], plane[row + b]) << "plane " << k << ", line " << y;
+                ASSERT_EQ(plane[kBox + 84 * y + b], plane[row + b]) << "plane " << k << ", line " << y;
             }
         }
     }
@@ -165,23 +158,6 @@ TEST_F(Cog3dTest, CopiesTheNamedRowsIntoTheBoxAndLeavesTheMasks) {
             ASSERT_EQ(page_after[i], page_before[i]) << "offset " << offset;
         }
     }
-}
-
-TEST_F(Cog3dTest, StepsTheSongOnceACallFor1062CallsAndHandsOverToState13) {
-    write_counting_song();
-    std::vector<RunnerCall> calls;
-    run([&] {
-        power_on_to_intro();
-        close_window_as_the_intro_does();
-        calls = run_scene_calls(machine, frames, &load_cog3d, &run_cog3d, 11, 1100);
-    });
-    ASSERT_EQ(calls.size(), 1062u);
-    EXPECT_EQ(scene_state, 13);
-    for (const RunnerCall& call : calls) {
-        EXPECT_FALSE(call.hooked) << "call " << call.timer;
-        EXPECT_EQ(call.music_ticks, 1) << "call " << call.timer;
-    }
-    EXPECT_EQ(scene_var1, (1062 % 60) * kCogFrameBytes);
 }
 
 TEST(Cog3dTimeline, OpensClosesAfter1000AndHandsOverToState13) {

@@ -1,7 +1,7 @@
-// The credits on the machine: the cycled table and its step, the loader, the runner frame by
-// frame (the window, the change to the looped roll, what the screen shows, the colours, the
-// music), the second read of the map, and the restart state that follows, access by access on
-// the bus.
+// The credits on the machine: the cycle's step, the loader, the runner frame by frame (the
+// window, the change to the looped roll, what the screen shows, the colours), the second read of
+// the map, and the restart state that follows, access by access on the bus. Its table is checked
+// with the scenes' other tables, its music calls with the other runners'.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -41,13 +41,10 @@ std::array<uint8_t, 3> pattern(int entry) {
 
 std::array<uint8_t, 3> dac_entry(const uint8_t* dac, int entry) { return {dac[3 * entry], dac[3 * entry + 1], dac[3 * entry + 2]}; }
 
-TEST(CreditsColours, HoldTheirPatternTwice) {
-    for (int e = 0; e < 128; ++e) EXPECT_EQ(dac_entry(credits_colours.data(), e), pattern(e)) << "entry " << e;
-}
-
-// ---- The fixture roll: 20 x 61 cells of the 32-tile fixture sheet. Column 0 carries the map
-// row modulo 32 and column 1 the row's half, so that every row of the roll is told apart from
-// every other; row 60 repeats row 0. A tile's pixel (x, y) carries its tile number and y.
+// ---- The fixture roll: 20 x 61 cells of the 32-tile fixture sheet (or 20 x 60 without the
+// repeat). Column 0 carries the map row modulo 32 and column 1 the row's half, so that every row
+// of the roll is told apart from every other; row 60 repeats row 0. A tile's pixel (x, y)
+// carries its tile number and y.
 
 uint8_t roll_tile_pixel(int t, int x, int y) { return uint8_t(x < 8 ? 16 * (t % 16) + y : 16 * (t / 16) + y); }
 std::array<uint8_t, 3> roll_colour(int i) { return {uint8_t(i), uint8_t(255 - i), uint8_t(5 * i)}; }
@@ -62,25 +59,21 @@ int roll_tile(int column, int row, int shift) {
 // The roll's pixel (x, y), y counted from the top of map row 0.
 uint8_t roll_pixel(int x, int y, int shift = 0) { return roll_tile_pixel(roll_tile(x / 16, y / 16, shift), x % 16, y % 16); }
 
-void write_roll_map(int shift) {
+void write_roll_map(int shift, int rows = 61) {
     TmxFixture tmx;
     tmx.width = 20;
-    tmx.height = 61;
+    tmx.height = rows;
     std::vector<int> values;
-    for (int r = 0; r < 61; ++r) {
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < 20; ++c) values.push_back(1 + roll_tile(c, r, shift));
     }
     tmx.with_values(values);
     tmx.write("maps/15_cred.tmx");
 }
 
-// What one runner call did.
+// What one runner call left.
 struct Call {
-    uint16_t timer = 0;  // before the call
-    uint16_t frames = 0;
-    uint16_t phase = 0;  // after the call
-    bool hooked = false;
-    uint16_t music_ticks = 0;
+    uint16_t phase = 0;
     int16_t scroll_y = 0;
     uint16_t window = 0;
 };
@@ -109,28 +102,13 @@ protected:
 
     // States 27 and 28 as the sequencer runs them (a runner that never moved on is stopped a
     // little after its 5000 frames).
-    std::vector<Call> run_scene() {
-        std::vector<Call> calls;
-        scene_state = kCreditsLoader;
-        load_credits();
-        ++scene_state;
+    std::vector<RunnerCall> play_scene() {
+        load_scene(kSceneCredits);
         loaded_dac.assign(machine.vga().dac(), machine.vga().dac() + 768);
-        while (scene_state == kCreditsRunner && calls.size() < kLength + 10) {
-            Call call;
-            call.timer = scene_timer;
-            const size_t frames_before = frames.size();
-            const uint16_t pos_before = music_pos;
-            run_credits();
-            call.frames = uint16_t(frames.size() - frames_before);
-            call.phase = scene_phase;
-            call.hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
-            call.music_ticks = uint16_t((music_pos - pos_before) / 3);
-            call.scroll_y = scroll_y;
-            call.window = window_line;
-            calls.push_back(call);
-        }
-        return calls;
+        return run_runner(kLength + 10, [&](const RunnerCall&) { calls.push_back({scene_phase, scroll_y, window_line}); });
     }
+
+    std::vector<Call> calls;
 
     std::vector<uint8_t> video_bytes(uint16_t from, uint16_t to) {
         std::vector<uint8_t> bytes;
@@ -185,8 +163,7 @@ TEST_F(CreditsTest, LoaderHooksTheMusicFirstAndStoresItsTilesOverTheFont) {
         scroll_x = 9;
         scene_timer = 1234;
         log.clear();
-        scene_state = kCreditsLoader;
-        load_credits();
+        load_scene(kSceneCredits);
     });
     const std::vector<BusAccess> seen = log.on({0x40, 0x43, kSequencerIndex, kSequencerData, kDacWriteIndex});
     ASSERT_GE(seen.size(), 3u);
@@ -228,39 +205,31 @@ TEST_F(CreditsTest, LoaderHooksTheMusicFirstAndStoresItsTilesOverTheFont) {
 // address that call k - 1 wrote.
 int roll_position(int k) { return k <= kRollStart ? 0 : (k - kRollStart) / 2; }
 
-TEST_F(CreditsTest, PlaysItsFramesWindowColoursAndMusicOnTheirCalls) {
-    write_counting_song();
+TEST_F(CreditsTest, PlaysItsFramesWindowAndColoursOnTheirCalls) {
     std::vector<int16_t> scroll_at_present;
     set_frame_check([&](const SceneFrame& f) {
         if (f.scene_state == kCreditsRunner) scroll_at_present.push_back(scroll_y);
     });
-    std::vector<Call> calls;
-    size_t first = 0;
+    std::vector<RunnerCall> runner;
     run([&] {
         close_window_before_the_credits();
-        first = frames.size();
-        calls = run_scene();
+        runner = play_scene();
     });
     ASSERT_EQ(calls.size(), kLength);
-    ASSERT_EQ(frames.size() - first, size_t(kLength)) << "one present a call";
     EXPECT_EQ(scene_state, kRestartState) << "the runner moves on by itself";
     EXPECT_EQ(scene_timer, 0);
     EXPECT_EQ(window_line, 480) << "no close: the window stays open";
     for (uint16_t c = 0; c < kLength; ++c) {
         SCOPED_TRACE("call " + std::to_string(c));
         const Call& call = calls[c];
-        ASSERT_EQ(call.timer, c);
-        ASSERT_EQ(call.frames, 1);
+        ASSERT_EQ(runner[c].timer, c);
+        ASSERT_EQ(runner[c].frames.size(), 1u) << "one present a call";
         ASSERT_EQ(call.phase, c < kRollStart ? 0 : 1);
-        ASSERT_EQ(call.hooked, c < kRollStart) << "the song leaves the interrupt with the roll";
-        if (c > kRollStart) {
-            ASSERT_EQ(call.music_ticks, 1) << "one step a frame";
-        }
         ASSERT_EQ(call.window, std::min(480, 8 * (c + 1)));
         const int16_t scroll = c < kRollStart ? 0 : int16_t(-240 + ((c - 79) / 2) % 240);
         ASSERT_EQ(call.scroll_y, scroll);
 
-        const SceneFrame& f = frames[first + c];
+        const SceneFrame& f = runner[c].shown();
         ASSERT_EQ(f.scene_timer, c + 1) << "the timer moves before the present";
         // The window steps before the present: the frame already shows the step.
         ASSERT_EQ(f.line_compare, std::min(480, 8 * (c + 1)));
@@ -296,8 +265,12 @@ int shown_roll_row(int k, int s) {
 }
 
 // Every frame above the split shows the roll from the row it has scrolled to, the phase change
-// and every jump back by 240 lines included; frame 0 still shows the window area.
-TEST_F(CreditsTest, ScreenShowsTheRollScrollingAndJoiningWithoutASeam) {
+// and every jump back by 240 lines included; frame 0 still shows the window area. A roll of 60
+// rows joins as one of 61, whose last row repeats its first.
+class CreditsSeamTest : public CreditsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CreditsSeamTest, ScreenShowsTheRollScrollingAndJoiningWithoutASeam) {
+    write_roll_map(0, GetParam());
     int k = -1, crossings = 0;
     std::string fault;
     set_frame_check([&](const SceneFrame& f) {
@@ -316,7 +289,7 @@ TEST_F(CreditsTest, ScreenShowsTheRollScrollingAndJoiningWithoutASeam) {
     });
     run([&] {
         close_window_before_the_credits();
-        run_scene();
+        play_scene();
     });
     EXPECT_EQ(k, kLength - 1);
     EXPECT_EQ(fault, "");
@@ -325,15 +298,15 @@ TEST_F(CreditsTest, ScreenShowsTheRollScrollingAndJoiningWithoutASeam) {
     EXPECT_EQ(crossings, 153);
 }
 
+INSTANTIATE_TEST_SUITE_P(RollRows, CreditsSeamTest, ::testing::Values(60, 61));
+
 TEST_F(CreditsTest, ReadsItsMapAgainWhenTheRollStarts) {
     run([&] {
         close_window_before_the_credits();
-        scene_state = kCreditsLoader;
-        load_credits();
-        ++scene_state;
+        load_scene(kSceneCredits);
         // Another roll in the file: what the window area gets at call 80 is read then.
         write_roll_map(5);
-        while (scene_timer <= kRollStart) run_credits();
+        run_runner(kRollStart + 1);
     });
     EXPECT_EQ(map_cursor, 280) << "map row 14, drawn into the scratch lines";
     EXPECT_EQ(row_draw_phase, 2);
@@ -398,7 +371,7 @@ TEST_F(CreditsTest, RestartRunsItsStepsInOrder) {
     uint16_t pos_before = 0, pos_after = 0, pos_later = 0, phase_before = 0, timer_before = 0;
     run([&] {
         close_window_before_the_credits();
-        run_scene();
+        play_scene();
         ASSERT_EQ(scene_state, kRestartState);
         machine.keyboard().press('x', 0);
         machine.keyboard().press(kEscape, 0);

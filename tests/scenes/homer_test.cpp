@@ -1,6 +1,6 @@
-// The homer scene: the bob's table, the ramp written at the scroll of the frame before, the
-// clouds' first frame and their drift, the loader's sprite slots, the music calls, and the built
-// program's timeline.
+// The homer scene: the ramp written at the scroll of the frame before, the clouds' first frame
+// and their drift, the loader's sprite slots, and the built program's timeline. The bob's table
+// is checked with the scenes' other tables, the music calls with the other runners'.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,29 +9,14 @@
 #include "scenes/plasma_colours.h"
 #include "scenes/scene_fixture.h"
 #include "support/trace_records.h"
-#include "support/port_log.h"
 
 namespace {
 
 using namespace scenes_test;
 
-constexpr uint16_t kHomerLoader = 7, kHomerRunner = 8;
+constexpr uint16_t kHomerRunner = 8;
 constexpr int kCalls = 1062;  // close limit 1000
 constexpr uint16_t kHighCloud = 4, kLowCloud = 5, kVan = 9;
-
-// ---- The bob.
-
-TEST(HomerWave, RisesToSixteenAndBackOnceASecondNeverMoreThanALineAFrame) {
-    EXPECT_EQ(homer_wave[0], 0);
-    EXPECT_EQ(*std::max_element(homer_wave, homer_wave + kHomerWaveLength), 16);
-    EXPECT_EQ(std::count(homer_wave, homer_wave + kHomerWaveLength, 16), 7) << "the top, entries 25-31";
-    EXPECT_EQ(std::count(homer_wave, homer_wave + kHomerWaveLength, 0), 6) << "the rest, 0 and 55-59";
-    // The ramp follows the scroll a frame late, so a step of more than one line would tear the
-    // still sky from its rows.
-    for (int i = 0; i < kHomerWaveLength; ++i) {
-        EXPECT_LE(std::abs(homer_wave[(i + 1) % kHomerWaveLength] - homer_wave[i]), 1) << "entry " << i;
-    }
-}
 
 // ---- The ramp.
 
@@ -65,14 +50,6 @@ uint8_t tile_pixel(int t, int x, int y) { return uint8_t(208 + (3 * t + x + y) %
 uint8_t picture_pixel(int x, int y) { return tile_pixel((x / 16 + 3 * (y / 16)) % 32, x % 16, y % 16); }
 uint8_t cloud_pixel(int x, int y) { return std::abs(x - 8) + std::abs(y - 8) < 7 ? uint8_t(240 + x % 8) : 0; }
 
-// What one runner call left.
-struct Call {
-    int16_t scroll_y = 0;  // presented (but by the last call, whose close moves the view)
-    std::array<uint8_t, 768> dac{};
-    uint16_t drawn_x[2] = {}, drawn_y[2] = {};
-    long steps = 0, handler_writes = 0;
-};
-
 class HomerSceneTest : public SceneTest {
 protected:
     void SetUp() override {
@@ -85,29 +62,6 @@ protected:
             for (int x = 0; x < 16; ++x) cloud.pixels.push_back(cloud_pixel(x, 15 - file_row));
         }
         cloud.write("sprites/h_cloud.bmp");
-    }
-
-    std::vector<Call> run_scene() {
-        std::vector<Call> calls;
-        scene_state = kHomerLoader;
-        load_homer();
-        ++scene_state;
-        OplWriteCount opl(machine);
-        while (scene_state == kHomerRunner && calls.size() < 1100) {
-            Call call;
-            const long main_before = opl.main_line, handler_before = opl.handler;
-            run_homer();
-            call.scroll_y = scroll_y;
-            std::copy(machine.vga().dac(), machine.vga().dac() + 768, call.dac.begin());
-            for (int k = 0; k < 2; ++k) {
-                call.drawn_x[k] = sprite_slot(uint16_t(kHighCloud + k)).drawn_x;
-                call.drawn_y[k] = sprite_slot(uint16_t(kHighCloud + k)).drawn_y;
-            }
-            call.steps = opl.main_line - main_before;
-            call.handler_writes = opl.handler - handler_before;
-            calls.push_back(call);
-        }
-        return calls;
     }
 
     // The pixels of both clouds' save areas, as the latched save copied them: 16 rows of 5 bytes
@@ -126,15 +80,11 @@ protected:
 };
 
 TEST_F(HomerSceneTest, LoaderReleasesTheVanLoadsOneCloudAndSharesItsFrames) {
-    std::vector<BusAccess> timer_writes;
     run([&] {
         power_on_to_intro();
         close_window_as_the_intro_does();
         sprite_load("sprites/h_cloud.bmp", kVan, 16);  // standing in for the land scene's van
-        scene_state = kHomerLoader;
-        PortLog log(machine);
-        load_homer();
-        timer_writes = log.on({0x40});
+        load_scene(kSceneHomer);
     });
     EXPECT_FALSE(sprite_slot(kVan).frame_code) << "the van's frames are freed";
     EXPECT_TRUE(sprite_slot(kHighCloud).frame_code);
@@ -146,58 +96,60 @@ TEST_F(HomerSceneTest, LoaderReleasesTheVanLoadsOneCloudAndSharesItsFrames) {
     EXPECT_EQ(sprite_slot(kLowCloud).y, 112);
     EXPECT_EQ(scroll_y, 0);
     EXPECT_EQ(scene_timer, 0);
-    // The song plays from the interrupt while the files load and is handed back at the end.
-    ASSERT_EQ(timer_writes.size(), 4u);
-    EXPECT_EQ(timer_writes[0].value, 0xAE);
-    EXPECT_EQ(timer_writes[3].value, 0xFF);
-    EXPECT_NE(machine.vector(kTimerTickInterrupt), &music_timer_handler);
 }
 
-TEST_F(HomerSceneTest, BobsTheViewWithTheRampAFrameBehindAndTheCloudsDriftingEveryFortyFrames) {
-    write_counting_song();
-    std::vector<Call> calls;
+// Call c puts the view at bob c (homer_wave[c mod 60]) for the next frame. The frame call c
+// presents shows the view of the call before, and the ramp written at that same scroll: each
+// sky pixel shows its row's colour on the screen. The clouds, drawn where the call before put
+// them, keep their screen rows 40 and 112 and drift a pixel right from frames 41, 81, ...: 26
+// pixels in all.
+TEST_F(HomerSceneTest, BobsTheViewUnderTheRampItShowsAndTheCloudsDriftEveryFortyFrames) {
+    std::vector<RunnerCall> calls;
+    std::vector<int16_t> scroll_after;
+    std::string fault;
+    want_pictures();
+    set_frame_check([&](const SceneFrame& f) {
+        // The window is fully open from frame 60 until the close begins after frame 1000.
+        if (f.scene_state != kHomerRunner || f.scene_timer <= 60 || f.scene_timer > 1000 || !fault.empty()) return;
+        const int drift = (f.scene_timer - 1) / 40;
+        for (const auto& [x0, y0] : {std::pair{drift, 40}, std::pair{224 + drift, 112}}) {
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    if (cloud_pixel(x, y) != 0 && !f.shows(x0 + x, y0 + y, cloud_pixel(x, y))) {
+                        fault = "frame " + std::to_string(f.scene_timer) + ": no cloud at " + std::to_string(x0 + x) + "," +
+                                std::to_string(y0 + y);
+                    }
+                }
+            }
+        }
+    });
     run([&] {
         power_on_to_intro();
         close_window_as_the_intro_does();
-        calls = run_scene();
+        calls = run_scene(kSceneHomer, kCalls + 10, [&](const RunnerCall&) { scroll_after.push_back(scroll_y); });
     });
     ASSERT_EQ(calls.size(), size_t(kCalls));
-    EXPECT_EQ(scene_state, kHomerRunner + 1);
-    int16_t previous_scroll = 0;  // the loader's
+    EXPECT_EQ(fault, "");
     for (size_t c = 0; c < calls.size(); ++c) {
-        const Call& call = calls[c];
         if (c + 1 < calls.size()) {
-            ASSERT_EQ(call.scroll_y, homer_wave[c % kHomerWaveLength]) << "call " << c;
+            ASSERT_EQ(scroll_after[c], homer_wave[c % kHomerWaveLength]) << "call " << c;
         }
-        // The ramp was written at the scroll the call before presented.
+        const int shown_scroll = c == 0 ? 0 : scroll_after[c - 1];
+        const std::array<uint8_t, 768>& dac = calls[c].shown().dac;
         for (int i = 0; i < kHomerRampColours; ++i) {
-            ASSERT_TRUE(std::equal(call.dac.begin() + 3 * (previous_scroll + i), call.dac.begin() + 3 * (previous_scroll + i) + 3,
+            ASSERT_TRUE(std::equal(dac.begin() + 3 * (shown_scroll + i), dac.begin() + 3 * (shown_scroll + i) + 3,
                                    plasma_colours.begin() + 3 * i))
-                << "call " << c << ", ramp colour " << i;
+                << "frame " << c << ", ramp colour " << i;
         }
-        previous_scroll = call.scroll_y;
-        // Each cloud is drawn where the call before put it: a pixel further right from calls
-        // 41, 81, ..., and at the bob of the call before.
-        const uint16_t drift = c == 0 ? 0 : uint16_t((c - 1) / 40);
-        const int bob = c == 0 ? 0 : homer_wave[(c - 1) % kHomerWaveLength];
-        ASSERT_EQ(call.drawn_x[0], drift) << "call " << c;
-        ASSERT_EQ(call.drawn_x[1], 224 + drift) << "call " << c;
-        ASSERT_EQ(call.drawn_y[0], 240 + 40 + bob) << "call " << c;
-        ASSERT_EQ(call.drawn_y[1], 240 + 112 + bob) << "call " << c;
-        ASSERT_EQ(call.steps, 1) << "call " << c << ": one music step";
-        ASSERT_EQ(call.handler_writes, 0) << "call " << c << ": the song is off the interrupt";
     }
-    EXPECT_EQ(calls.back().drawn_x[0], 26) << "26 pixels in all";
+    EXPECT_EQ(sprite_slot(kHighCloud).drawn_x, 26) << "26 pixels in all";
 }
 
 TEST_F(HomerSceneTest, FirstFrameOnlySavesTheBackgroundsAt0_40And224_112AndDrawsTheClouds) {
     run([&] {
         power_on_to_intro();
         close_window_as_the_intro_does();
-        scene_state = kHomerLoader;
-        load_homer();
-        ++scene_state;
-        run_homer();
+        run_scene(kSceneHomer, 1);
     });
     // Each save area holds the picture under its cloud's rectangle, 16 rows of 20 pixels.
     const std::vector<uint8_t> saves = save_area_pixels();

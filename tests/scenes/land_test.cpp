@@ -1,7 +1,7 @@
 // The land scene on the machine with its generated pictures, call by call: the road drawn into
 // the window area while the window is out of sight, the van, the view's way down and back, the
-// split line, the sideways scroll, the colour cycle and the music calls; and the built program's
-// timeline from its trace.
+// split line, the sideways scroll and the colour cycle as each frame showed it; and the built
+// program's timeline from its trace. Its music calls are checked with the other runners'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +18,6 @@ namespace {
 using namespace scenes_test;
 
 constexpr uint16_t kVanSlot = 9;
-constexpr uint16_t kOplData = 0x389;
 
 // After call c, as the scene's table of frames has it.
 int16_t scroll_y_after(int c) {
@@ -42,18 +41,14 @@ uint16_t window_line_after(int c) {
     return uint16_t(std::max(0, 480 - 8 * (c - 1000)));
 }
 
-// What one runner call did.
+// What one runner call did beside the frame it presented.
 struct LandCall {
-    uint16_t frames = 0;
     uint16_t latched_copies = 0;         // latched-copy set-ups (bit mask 0x00): tiles, sprite backgrounds, text
     uint16_t latched_copies_hooked = 0;  // of them, made with the song on the timer interrupt
-    uint16_t stepped_writes = 0;         // OPL data writes with the song off the interrupt: music_step ticks
-    bool hooked_after = false;
     uint16_t window_line = 0, line_compare = 0;
     uint16_t scroll_x = 0;
     int16_t scroll_y = 0;
     uint16_t van_drawn_y = 0, van_saved = 0;
-    std::array<uint8_t, 192> dac{};  // entries 0-63
 };
 
 class LandTest : public SceneTest {
@@ -61,46 +56,38 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         use_generated({"maps/4_land.bmp", "maps/4_land.tmx", "sprites/van.bmp"});
-        write_counting_song();
     }
 
     bool hooked() const { return machine.vector(kTimerTickInterrupt) == &music_timer_handler; }
 
     // States 5 and 6 as the sequencer runs them, after the intro has closed the window.
-    void run_scene() {
-        machine.set_port_monitor([this](const pc::Machine::PortAccess& access) {
-            if (!access.write || calls.empty()) return;
-            LandCall& call = calls.back();
+    void play_scene() {
+        LandCall counts;
+        machine.set_port_monitor([&](const pc::Machine::PortAccess& access) {
+            if (!access.write) return;
             if (access.port == kGraphicsData && access.value == 0x00 && graphics_index_ == 0x08) {
-                ++call.latched_copies;
-                if (hooked()) ++call.latched_copies_hooked;
+                ++counts.latched_copies;
+                if (hooked()) ++counts.latched_copies_hooked;
             }
             if (access.port == kGraphicsIndex) graphics_index_ = access.value;
-            if (access.port == kOplData && !hooked()) ++call.stepped_writes;
         });
         run([&] {
             power_on_to_intro();
             window_picture = video_bytes(0, play_page);
             close_window_as_the_intro_does();
-            scene_state = 5;
-            load_land();
-            ++scene_state;
-            while (scene_state == 6 && calls.size() < 1100) {
-                const size_t frames_before = frames.size();
-                calls.emplace_back();
-                run_land();
-                LandCall& call = calls.back();
-                call.frames = uint16_t(frames.size() - frames_before);
-                call.hooked_after = hooked();
-                call.window_line = window_line;
-                call.line_compare = line_compare_register();
-                call.scroll_x = scroll_x;
-                call.scroll_y = scroll_y;
-                call.van_drawn_y = sprite_slot(kVanSlot).drawn_y;
-                call.van_saved = sprite_slot(kVanSlot).background_saved;
-                std::copy(machine.vga().dac(), machine.vga().dac() + 192, call.dac.begin());
-                after_call(uint16_t(calls.size() - 1));
-            }
+            load_scene(kSceneLand);
+            counts = {};
+            runner = run_runner(1100, [&](const RunnerCall& call) {
+                LandCall& land = calls.emplace_back(counts);
+                counts = {};
+                land.window_line = window_line;
+                land.line_compare = line_compare_register();
+                land.scroll_x = scroll_x;
+                land.scroll_y = scroll_y;
+                land.van_drawn_y = sprite_slot(kVanSlot).drawn_y;
+                land.van_saved = sprite_slot(kVanSlot).background_saved;
+                after_call(call.timer);
+            });
         });
         machine.set_port_monitor(nullptr);
     }
@@ -121,6 +108,7 @@ protected:
     uint8_t map_pixel(int x, int y) { return tile_pixel(map_cells[(y / 16) * 32 + x / 16], x % 16, y % 16); }
     uint8_t video_pixel(uint16_t offset, int plane) { return machine.vga().plane(plane)[offset]; }
 
+    std::vector<RunnerCall> runner;
     std::vector<LandCall> calls;
     std::vector<uint8_t> window_picture;
 
@@ -133,7 +121,7 @@ private:
 class LandTimelineTest : public LandTest {};
 
 TEST_F(LandTimelineTest, MovesTheViewAndTheSplitLineAsTheFrameTableSays) {
-    run_scene();
+    play_scene();
     ASSERT_EQ(calls.size(), 1062u) << "close limit 1000";
     EXPECT_EQ(scene_state, 7);
     for (int c = 0; c < 1062; ++c) {
@@ -142,7 +130,6 @@ TEST_F(LandTimelineTest, MovesTheViewAndTheSplitLineAsTheFrameTableSays) {
         ASSERT_EQ(call.scroll_x, scroll_x_after(c)) << "call " << c;
         ASSERT_EQ(call.window_line, window_line_after(c)) << "call " << c;
         ASSERT_EQ(call.line_compare, call.window_line) << "call " << c;
-        ASSERT_EQ(call.frames, c == 1061 ? 2 : 1) << "call " << c;
     }
     // The split line holds still on the frame that brings the view to line 32.
     EXPECT_EQ(calls[101].scroll_y, 32);
@@ -155,8 +142,8 @@ TEST_F(LandTimelineTest, MovesTheViewAndTheSplitLineAsTheFrameTableSays) {
     EXPECT_EQ(calls[899].scroll_x, 184);
 }
 
-TEST_F(LandTimelineTest, DrawsOnlyWhatEachFrameNeedsAndStepsTheSongOnceAFrameButOnTheReload) {
-    run_scene();
+TEST_F(LandTimelineTest, DrawsOnlyWhatEachFrameNeeds) {
+    play_scene();
     ASSERT_EQ(calls.size(), 1062u);
     // The sideways scroll draws a column the call after the view crosses a 16-pixel boundary;
     // the way back up draws a row at each boundary of the view's top.
@@ -174,8 +161,6 @@ TEST_F(LandTimelineTest, DrawsOnlyWhatEachFrameNeedsAndStepsTheSongOnceAFrameBut
         if (c == 1001) copies = 1;            // "LOADING"
         EXPECT_EQ(call.latched_copies, copies) << "call " << c;
         EXPECT_EQ(call.latched_copies_hooked, hooked) << "call " << c;
-        EXPECT_EQ(call.stepped_writes, c == 1000 ? 0 : 1) << "call " << c;
-        EXPECT_FALSE(call.hooked_after) << "call " << c;
     }
 }
 
@@ -189,22 +174,31 @@ std::array<uint8_t, 192> bands_at(int phase) {
     return dac;
 }
 
-TEST_F(LandTimelineTest, CyclesTheColoursEveryCallAndStartsAgainAfterTheWindowSheetReload) {
-    run_scene();
-    ASSERT_EQ(calls.size(), 1062u);
+// What each frame showed in DAC entries 0-63.
+std::array<uint8_t, 192> shown_bands(const RunnerCall& call) {
+    std::array<uint8_t, 192> dac{};
+    std::copy_n(call.shown().dac.begin(), dac.size(), dac.begin());
+    return dac;
+}
+
+TEST_F(LandTimelineTest, ShowsTheColoursCycledEveryFrameAndStartingAgainAfterTheWindowSheetReload) {
+    play_scene();
+    ASSERT_EQ(runner.size(), 1062u);
     for (int c = 0; c < 1062; ++c) {
-        // load_window on call 1000 loads a tile sheet, which puts the cycle back to its start.
+        // load_window on call 1000, after its present, loads a tile sheet, which puts the cycle
+        // back to its start.
         const int phase = c <= 1000 ? c : c - 1001;
-        ASSERT_EQ(calls[size_t(c)].dac, bands_at(phase)) << "call " << c << ", phase " << phase;
+        ASSERT_EQ(shown_bands(runner[size_t(c)]), bands_at(phase)) << "frame " << c << ", phase " << phase;
     }
     // Entry i shows on the next frame what entry i + 1 showed: each band flows towards the lower
     // entries.
-    EXPECT_TRUE(std::equal(calls[5].dac.begin(), calls[5].dac.begin() + 45, calls[4].dac.begin() + 3));
-    EXPECT_TRUE(std::equal(calls[5].dac.begin() + 96, calls[5].dac.begin() + 189, calls[4].dac.begin() + 99));
+    const std::array<uint8_t, 192> fourth = shown_bands(runner[4]), fifth = shown_bands(runner[5]);
+    EXPECT_TRUE(std::equal(fifth.begin(), fifth.begin() + 45, fourth.begin() + 3));
+    EXPECT_TRUE(std::equal(fifth.begin() + 96, fifth.begin() + 189, fourth.begin() + 99));
 }
 
 TEST_F(LandTimelineTest, TheVanBobsFromItsSecondPositionOnAndStaysPutOnTheWayBack) {
-    run_scene();
+    play_scene();
     ASSERT_EQ(calls.size(), 1062u);
     EXPECT_EQ(calls[69].van_saved, 0);
     EXPECT_EQ(calls[70].van_drawn_y, 0);
@@ -252,7 +246,7 @@ protected:
 };
 
 TEST_F(LandPicturesTest, DrawsTheRoadRowsIntoTheWindowAreaAndTheVanOnLine0) {
-    run_scene();
+    play_scene();
     ASSERT_EQ(road.size(), 2u);
     EXPECT_FALSE(road[0] == before_road) << "the window picture is still there";
     EXPECT_TRUE(road[1] == road[0]);
@@ -281,7 +275,7 @@ TEST_F(LandPicturesTest, DrawsTheRoadRowsIntoTheWindowAreaAndTheVanOnLine0) {
 }
 
 TEST_F(LandPicturesTest, ScrollsSidewaysWithoutASeamAndRestoresTheWindowPicture) {
-    run_scene();
+    play_scene();
     ASSERT_EQ(calls.size(), 1062u);
     EXPECT_EQ(view_mismatches, 0) << "first at " << first_mismatch;
     EXPECT_TRUE(window_restored == window_picture) << "the window picture is back over the road and the van";

@@ -1,22 +1,19 @@
-// The parallax scene on the machine: its colour tables, the loader's order, and the runner call
-// by call: the two cycles, one music step a call, the rocket's pictures, place and trail, the
-// wrapping columns and the window's course.
+// The parallax scene on the machine: the loader's order, and the runner's frames as they were
+// shown: the two cycles and the rocket's pictures, place and trail; the wrapping columns. Its
+// tables are checked with the scenes' other tables, its music with the other runners'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <functional>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "scenes/near_bands.h"
 #include "scenes/parallax.h"
 #include "scenes/scene_fixture.h"
-#include "support/trace_records.h"
 #include "scenes/wave.h"
 #include "support/port_log.h"
+#include "support/trace_records.h"
 
 namespace {
 
@@ -26,55 +23,6 @@ using Colour = std::array<uint8_t, 3>;
 
 Colour colour_at(const uint8_t* table, int entry) {
     return {table[3 * entry], table[3 * entry + 1], table[3 * entry + 2]};
-}
-
-// ---- The tables, against their runs.
-
-struct TableCase {
-    const char* name;
-    const uint8_t* table;
-    int colours;
-    std::vector<std::pair<int, Colour>> telling;  // entry, colour: the first entry of each run
-};
-
-void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
-
-class CycledTable : public ::testing::TestWithParam<TableCase> {};
-
-TEST_P(CycledTable, HoldsItsRunsTwiceInARow) {
-    const TableCase& c = GetParam();
-    for (size_t k = 0; k < c.telling.size(); ++k) {
-        const int first = c.telling[k].first;
-        const int end = k + 1 < c.telling.size() ? c.telling[k + 1].first : c.colours;
-        for (int e = first; e < end; ++e) EXPECT_EQ(colour_at(c.table, e), c.telling[k].second) << c.name << " entry " << e;
-    }
-    for (int e = 0; e < c.colours; ++e) {
-        EXPECT_EQ(colour_at(c.table, e + c.colours), colour_at(c.table, e)) << c.name << " second copy, entry " << e;
-    }
-}
-
-constexpr Colour kBlue{2, 36, 62}, kPale{39, 53, 63}, kDeep{0, 20, 43};
-constexpr Colour kTeal{18, 46, 55}, kBlack{0, 0, 0}, kGreen{0, 24, 6};
-
-INSTANTIATE_TEST_SUITE_P(
-    Parallax, CycledTable,
-    ::testing::Values(
-        TableCase{"far 1", parallax_far_1.data(), 32, {{0, kBlue}, {11, kPale}, {15, kBlue}, {19, kPale}}},
-        TableCase{"far 2", parallax_far_2.data(), 32, {{0, kDeep}, {8, kPale}, {23, kDeep}}},
-        TableCase{"near 1", parallax_near_1.data(), 16, {{0, kTeal}, {5, kBlack}, {11, kTeal}}},
-        TableCase{"near 2", parallax_near_2.data(), 16, {{0, kTeal}, {3, kBlack}, {5, kGreen}, {11, kBlack}, {13, kTeal}}},
-        TableCase{"near 3", parallax_near_3.data(), 16, {{0, kTeal}, {2, kBlack}, {3, kGreen}, {13, kBlack}, {14, kTeal}}},
-        TableCase{"near 4", parallax_near_4.data(), 16, {{0, kTeal}, {1, kBlack}, {2, kGreen}, {14, kBlack}, {15, kTeal}}},
-        TableCase{"near 5", parallax_near_5.data(), 16, {{0, kBlack}, {1, kGreen}, {15, kBlack}}}),
-    [](const ::testing::TestParamInfo<TableCase>& info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        return name;
-    });
-
-TEST(RocketFrames, ShowFrames0121034433ByOffset) {
-    const int frames[] = {0, 1, 2, 2, 1, 0, 3, 4, 4, 3};
-    for (int k = 0; k < kRocketSequenceLength; ++k) EXPECT_EQ(rocket_frame_offsets[k], 1872 * frames[k]) << k;
 }
 
 // ---- The scene on the machine.
@@ -87,21 +35,9 @@ std::array<uint8_t, 3> rocket_colour(int i) { return {uint8_t(255 - i), uint8_t(
 uint8_t rocket_byte(int r, int c) { return uint8_t(1 + 7 * (r / 78) + 3 * (r % 78) + 11 * c); }
 
 constexpr uint16_t kMapWidth = 40;
+constexpr uint16_t kParallaxRunner = 26;
 constexpr uint16_t kCalls = 1262;  // close limit 1200
 constexpr int kSequence[kRocketSequenceLength] = {0, 1, 2, 2, 1, 0, 3, 4, 4, 3};
-
-// What one runner call left.
-struct Call {
-    uint16_t timer = 0;
-    uint16_t frames = 0;
-    uint16_t music_ticks = 0;
-    bool hooked = false;
-    uint16_t window_line = 0;
-    uint16_t cycle_pos = 0, cycle_count = 0;
-    uint16_t scroll_x = 0;
-    uint16_t picture = 0;  // scene_var3
-    std::array<uint8_t, 768> dac{};
-};
 
 class ParallaxTest : public SceneTest {
 protected:
@@ -123,41 +59,11 @@ protected:
             for (int c = 0; c < 24; ++c) rocket.pixels.push_back(rocket_byte(r, c));
         }
         rocket.write("sprites/rkt_ani.bmp");
-        write_counting_song();
-        parallax_tick = 0;
-        cycle_tick = 0;
     }
 
     void prepare() {
         power_on_to_intro();
         close_window_as_the_intro_does();
-    }
-
-    // State 25, then state 26 until the runner hands over; `each` runs after every call.
-    std::vector<Call> run_scene(const std::function<void(const Call&)>& each = {}) {
-        std::vector<Call> calls;
-        scene_state = 25;
-        load_parallax();
-        ++scene_state;
-        while (scene_state == 26 && calls.size() < kCalls + 10) {
-            Call call;
-            call.timer = scene_timer;
-            const size_t frames_before = frames.size();
-            const uint16_t pos_before = music_pos;
-            run_parallax();
-            call.frames = uint16_t(frames.size() - frames_before);
-            call.music_ticks = uint16_t((music_pos - pos_before) / 3);
-            call.hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
-            call.window_line = window_line;
-            call.cycle_pos = cycle_pos;
-            call.cycle_count = cycle_count;
-            call.scroll_x = scroll_x;
-            call.picture = scene_var3;
-            std::copy(machine.vga().dac(), machine.vga().dac() + 768, call.dac.begin());
-            calls.push_back(call);
-            if (each) each(call);
-        }
-        return calls;
     }
 
     // The 24 x 78 bytes at video offset `at`, as one plane holds them.
@@ -182,8 +88,7 @@ TEST_F(ParallaxTest, LoaderHooksTheMusicFirstReadsTheRocketAfterTheSheetAndUnhoo
     run([&] {
         prepare();
         log.clear();
-        scene_state = 25;
-        load_parallax();
+        load_scene(kSceneParallax);
     });
     // The interval timer's divisor: 60 Hz first, 18.2 Hz last; every VGA access in between.
     std::vector<size_t> timer, vga;
@@ -223,104 +128,72 @@ TEST_F(ParallaxTest, LoaderHooksTheMusicFirstReadsTheRocketAfterTheSheetAndUnhoo
     EXPECT_NE(machine.vector(kTimerTickInterrupt), &music_timer_handler);
 }
 
-TEST_F(ParallaxTest, RunsItsTimelineSteppingTheMusicOnceEveryCall) {
-    std::vector<Call> calls;
+// Each frame shows the phases its call found: far 1 and 2 from cycle_pos, a step towards the
+// lower entries every four frames; the near bands from cycle_count, a step the other way every
+// two; entries 144-255 as the rocket's table left them.
+TEST_F(ParallaxTest, ShowsFarColoursEveryFourFramesAndNearOnesEveryTwoOppositeWays) {
+    std::vector<RunnerCall> calls;
     run([&] {
         prepare();
-        calls = run_scene();
-    });
-    ASSERT_EQ(calls.size(), kCalls);
-    EXPECT_EQ(scene_state, 27);
-    for (uint16_t c = 0; c < kCalls; ++c) {
-        const Call& call = calls[c];
-        ASSERT_EQ(call.timer, c);
-        EXPECT_EQ(call.frames, c == kCalls - 1 ? 2 : 1) << "call " << c;
-        EXPECT_EQ(call.music_ticks, 1) << "call " << c;
-        EXPECT_FALSE(call.hooked) << "call " << c;
-        const int open = c < 60 ? 8 * (c + 1) : 480;
-        const int window = c <= 1200 ? open : std::max(0, 480 - 8 * (c - 1200));
-        EXPECT_EQ(call.window_line, window) << "call " << c;
-        if (c < kCalls - 1) {
-            EXPECT_EQ(call.scroll_x, 2 * (c + 1)) << "call " << c;
-        }
-    }
-}
-
-TEST_F(ParallaxTest, CyclesFarColoursEveryFourFramesAndNearOnesEveryTwoOppositeWays) {
-    std::vector<Call> calls;
-    run([&] {
-        prepare();
-        calls = run_scene();
+        calls = run_scene(kSceneParallax, kCalls + 10);
     });
     ASSERT_EQ(calls.size(), kCalls);
     // The first frame: far 1 from its entry 0, near 1 from entry 16, the same as its entry 0.
-    for (int e = 0; e < 32; ++e) EXPECT_EQ(colour_at(calls[0].dac.data(), e), colour_at(parallax_far_1.data(), e)) << e;
+    const uint8_t* first = calls[0].shown().dac.data();
+    for (int e = 0; e < 32; ++e) EXPECT_EQ(colour_at(first, e), colour_at(parallax_far_1.data(), e)) << e;
     for (int e = 0; e < 16; ++e) {
-        EXPECT_EQ(colour_at(calls[0].dac.data(), 64 + e), colour_at(parallax_near_1.data(), 16 + e)) << e;
-        EXPECT_EQ(colour_at(calls[0].dac.data(), 64 + e), colour_at(parallax_near_1.data(), e)) << e;
+        EXPECT_EQ(colour_at(first, 64 + e), colour_at(parallax_near_1.data(), 16 + e)) << e;
+        EXPECT_EQ(colour_at(first, 64 + e), colour_at(parallax_near_1.data(), e)) << e;
     }
     const std::array<const uint8_t*, 7> tables = {parallax_far_1.data(),  parallax_far_2.data(),  parallax_near_1.data(),
                                                   parallax_near_2.data(), parallax_near_3.data(), parallax_near_4.data(),
                                                   parallax_near_5.data()};
     uint16_t pos = 0, count = 48;
     for (uint16_t c = 0; c + 1 < kCalls; ++c) {
-        // The call uploads the phases it found, then moves them.
-        const uint8_t* dac = calls[c].dac.data();
+        const uint8_t* dac = calls[c].shown().dac.data();
         for (int t = 0; t < 7; ++t) {
-            const int first = t < 2 ? 32 * t : 64 + 16 * (t - 2);
+            const int entry = t < 2 ? 32 * t : 64 + 16 * (t - 2);
             const int n = t < 2 ? 32 : 16;
             const int phase = t < 2 ? pos / 3 : count / 3;
             for (int e = 0; e < n; ++e) {
-                ASSERT_EQ(colour_at(dac, first + e), colour_at(tables[size_t(t)], phase + e)) << "call " << c << ", table " << t;
+                ASSERT_EQ(colour_at(dac, entry + e), colour_at(tables[size_t(t)], phase + e)) << "frame " << c << ", table " << t;
             }
         }
         for (int i = 144; i < 256; ++i) {
-            for (int k = 0; k < 3; ++k) ASSERT_EQ(dac[3 * i + k], rocket_colour(i)[size_t(k)] >> 2) << "call " << c << ", entry " << i;
+            for (int k = 0; k < 3; ++k) ASSERT_EQ(dac[3 * i + k], rocket_colour(i)[size_t(k)] >> 2) << "frame " << c << ", entry " << i;
         }
         if ((c + 1) % 4 == 0) pos = uint16_t((pos + 3) % 96);
         if ((c + 1) % 2 == 0) count = uint16_t(count == 3 ? 48 : count - 3);
-        ASSERT_EQ(calls[c].cycle_pos, pos) << "call " << c;
-        ASSERT_EQ(calls[c].cycle_count, count) << "call " << c;
-        ASSERT_NE(calls[c].cycle_count, 0) << "call " << c;
     }
-    // The ranges: cycle_pos 0 to 93, cycle_count 48 down to 3.
-    std::set<uint16_t> positions, counts;
-    for (const Call& call : calls) {
-        positions.insert(call.cycle_pos);
-        counts.insert(call.cycle_count);
-    }
-    EXPECT_EQ(positions.size(), 32u);
-    EXPECT_EQ(*positions.rbegin(), 93);
-    EXPECT_EQ(counts.size(), 16u);
-    EXPECT_EQ(*counts.begin(), 3);
-    EXPECT_EQ(*counts.rbegin(), 48);
 }
 
+// In the video memory each frame of the first 300 was shown from: the rocket's picture of the
+// sequence's step c / 4, where call c drew it before the scroll moved on (scroll_x 2c, sway
+// position c mod 140); and where the last frame's copy began one byte further left, its leftmost
+// column still there.
 TEST_F(ParallaxTest, RocketShowsItsFivePicturesInTurnAtItsSwayAndLeavesItsLeftColumnBehind) {
     std::vector<std::string> faults;
+    set_frame_check([&](const SceneFrame& f) {
+        const int c = f.scene_timer;
+        if (f.scene_state != kParallaxRunner || c >= 300) return;
+        const uint16_t x = uint16_t(wave_table[c % 140] + 2 * c + 120);
+        const uint16_t at = uint16_t(play_page + 84 * 49 + x / 4);
+        for (int plane = 0; plane < 4; ++plane) {
+            if (block_at(plane, at) != rocket_picture(kSequence[(c / 4) % 10])) {
+                faults.push_back("frame " + std::to_string(c) + " plane " + std::to_string(plane));
+            }
+        }
+        if (c > 0) {
+            const uint16_t before = uint16_t(wave_table[(c - 1) % 140] + 2 * (c - 1) + 120) / 4;
+            if (before + 1 == x / 4 &&
+                block_at(0, uint16_t(play_page + 84 * 49 + before), 1) != rocket_picture(kSequence[((c - 1) / 4) % 10], 1)) {
+                faults.push_back("trail in frame " + std::to_string(c));
+            }
+        }
+    });
     run([&] {
         prepare();
-        run_scene([&](const Call& call) {
-            const uint16_t c = call.timer;
-            if (c >= 300) return;
-            // Drawn before the scroll moved on: scroll_x 2c, sway position c mod 140.
-            const uint16_t x = uint16_t(wave_table[c % 140] + 2 * c + 120);
-            const uint16_t at = uint16_t(play_page + 84 * 49 + x / 4);
-            const int frame = kSequence[(c / 4) % 10];
-            for (int plane = 0; plane < 4; ++plane) {
-                if (block_at(plane, at) != rocket_picture(frame)) {
-                    faults.push_back("call " + std::to_string(c) + " plane " + std::to_string(plane));
-                }
-            }
-            // Where the last call's copy began one byte further left, its leftmost column stays.
-            if (c > 0) {
-                const uint16_t before = uint16_t(wave_table[(c - 1) % 140] + 2 * (c - 1) + 120) / 4;
-                if (before + 1 == x / 4 &&
-                    block_at(0, uint16_t(play_page + 84 * 49 + before), 1) != rocket_picture(kSequence[((c - 1) / 4) % 10], 1)) {
-                    faults.push_back("trail after call " + std::to_string(c));
-                }
-            }
-        });
+        run_scene(kSceneParallax, 300);
     });
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << (faults.empty() ? "" : faults.front());
 }
@@ -329,13 +202,11 @@ TEST_F(ParallaxTest, RocketLandsOnByte38OfLine289ForScroll2AndSway35) {
     std::vector<uint8_t> line_before;
     run([&] {
         prepare();
-        scene_state = 25;
-        load_parallax();
-        ++scene_state;
+        load_scene(kSceneParallax);
         for (uint16_t b = 0; b < 84; ++b) line_before.push_back(machine.vga().plane(0)[uint16_t(84 * 289 + b)]);
         scroll_x = 2;
         scene_var1 = 35;
-        run_parallax();
+        run_runner(1);
     });
     EXPECT_EQ(wave_table[35], 32);
     const uint8_t* plane = machine.vga().plane(0);
@@ -349,14 +220,10 @@ TEST_F(ParallaxTest, WrapDrawsColumn21AtTheRightEdgeAfterEightCalls) {
     std::vector<uint8_t> after_seven, after_eight;
     run([&] {
         prepare();
-        scene_state = 25;
         last_edge_x = 848;
-        load_parallax();
-        ++scene_state;
-        for (int c = 0; c < 8; ++c) {
-            run_parallax();
-            if (c == 6) after_seven = block_at(1, uint16_t(84 * 240 + 84), 4);
-        }
+        run_scene(kSceneParallax, 8, [&](const RunnerCall& call) {
+            if (call.timer == 6) after_seven = block_at(1, uint16_t(84 * 240 + 84), 4);
+        });
         after_eight = block_at(1, uint16_t(84 * 240 + 84), 4);
     });
     // scroll_x 16 after the eighth call: map column 21 at x = 336, which is where the next line

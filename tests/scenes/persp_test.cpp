@@ -1,6 +1,6 @@
-// The perspective scene on the machine with its generated picture: the five bands' rotation
-// frame by frame, the runner's calls with their music steps, the music on the interrupt until
-// the loader when the demo starts at this scene, and its timeline in the built program's trace.
+// The perspective scene on the machine with its generated picture: the five bands' rotation as
+// each frame showed it, the music on the interrupt until the loader when the demo starts at this
+// scene, and its timeline in the built program's trace.
 #include <gtest/gtest.h>
 
 #include "scenes/persp.h"
@@ -18,51 +18,36 @@ protected:
         use_generated({"maps/3_persp.bmp", "maps/3_persp.tmx"});
     }
 
-    std::vector<RunnerCall> run_persp_calls(size_t limit) {
-        std::vector<RunnerCall> calls;
-        run([&] {
-            power_on_to_intro();
-            close_window_as_the_intro_does();
-            calls = run_scene_calls(machine, frames, &load_persp, &run_persp, 3, limit);
-        });
-        return calls;
-    }
 };
 
-// "Frame k" is the k-th runner call's frame: the first shows the patterns from entry 0.
-TEST_F(PerspTest, RotatesEveryBandOneEntryAFrameAndRepeatsAfter32) {
-    const std::vector<RunnerCall> calls = run_persp_calls(40);
+// "Frame k" is the frame the k-th runner call presented, its DAC as it was handed over: the
+// first shows the patterns from entry 0.
+TEST_F(PerspTest, ShowsEveryBandOneEntryOnEachFrameAndTheSameAfter32) {
+    std::vector<RunnerCall> calls;
+    run([&] {
+        power_on_to_intro();
+        close_window_as_the_intro_does();
+        calls = run_scene(kScenePersp, 40);
+    });
     ASSERT_EQ(calls.size(), 40u);
-    EXPECT_EQ(calls[0].dac, calls[32].dac) << "frames 1 and 33";
-    EXPECT_NE(calls[0].dac, calls[1].dac);
-    EXPECT_EQ(dac_entry(calls[0].dac, 30), (std::array<uint8_t, 3>{4, 30, 5}));
-    EXPECT_EQ(dac_entry(calls[0].dac, 29), (std::array<uint8_t, 3>{53, 63, 53}));
-    EXPECT_EQ(dac_entry(calls[1].dac, 29), (std::array<uint8_t, 3>{4, 30, 5}));
+    EXPECT_EQ(calls[0].shown().dac, calls[32].shown().dac) << "frames 1 and 33";
+    EXPECT_NE(calls[0].shown().dac, calls[1].shown().dac);
+    EXPECT_EQ(dac_entry(calls[0].shown().dac, 30), (std::array<uint8_t, 3>{4, 30, 5}));
+    EXPECT_EQ(dac_entry(calls[0].shown().dac, 29), (std::array<uint8_t, 3>{53, 63, 53}));
+    EXPECT_EQ(dac_entry(calls[1].shown().dac, 29), (std::array<uint8_t, 3>{4, 30, 5}));
     // On frame k band g's entry i shows its pattern's entry (k - 1 + i) mod 32; the still
     // colours keep the sheet's.
     for (size_t k = 0; k < calls.size(); ++k) {
+        const std::array<uint8_t, 768>& dac = calls[k].shown().dac;
         for (int g = 0; g < 5; ++g) {
             for (int i = 0; i < 32; ++i) {
                 const uint8_t* expected = &persp_ramps[size_t(g)][3 * ((k + size_t(i)) % 32)];
-                ASSERT_EQ(dac_entry(calls[k].dac, 32 * g + i), (std::array<uint8_t, 3>{expected[0], expected[1], expected[2]}))
+                ASSERT_EQ(dac_entry(dac, 32 * g + i), (std::array<uint8_t, 3>{expected[0], expected[1], expected[2]}))
                     << "frame " << k + 1 << ", band " << g << ", entry " << i;
             }
         }
-        ASSERT_TRUE(std::equal(calls[k].dac.begin() + 3 * 160, calls[k].dac.end(), calls[0].dac.begin() + 3 * 160));
+        ASSERT_TRUE(std::equal(dac.begin() + 3 * 160, dac.end(), calls[0].shown().dac.begin() + 3 * 160));
     }
-}
-
-TEST_F(PerspTest, SteppingTheSongOnceACallForItsWholeRunAndHandingOverToTheLandScene) {
-    write_counting_song();
-    const std::vector<RunnerCall> calls = run_persp_calls(700);
-    ASSERT_EQ(calls.size(), 662u);
-    EXPECT_EQ(scene_state, 5);
-    for (const RunnerCall& call : calls) {
-        EXPECT_FALSE(call.hooked) << "call " << call.timer;
-        EXPECT_EQ(call.music_ticks, 1) << "call " << call.timer;
-        EXPECT_EQ(call.frames, call.timer == 661 ? 2u : 1u) << "call " << call.timer;
-    }
-    EXPECT_EQ(window_line, 0);
 }
 
 // Started at scene 1 the sequencer goes from the intro straight to this loader: the intro's hook

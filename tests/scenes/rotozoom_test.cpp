@@ -251,11 +251,10 @@ TEST_F(RotozoomTest, LoaderFreesSlot9ClearsThePagesTopsUploadsTheTextureColoursA
         outpw(0x3C4, 0x0F02);
         for (uint32_t o = 84u * 240; o < 84u * 552; ++o) video_write(uint16_t(o), 0x5A);
         first_frame = frames.size();
-        scene_state = 19;
         scene_var1 = scene_var2 = scene_var3 = 9;
         scroll_x = 12;
         scene_timer = 77;
-        load_rotozoom();
+        load_scene(kSceneRotozoom);
     });
     EXPECT_FALSE(sprite_slot(9).frame_code) << "slot 9's frames are freed";
     for (int i = 0; i < 256; ++i) {
@@ -288,7 +287,6 @@ TEST_F(RotozoomTest, LoaderFreesSlot9ClearsThePagesTopsUploadsTheTextureColoursA
 
 // What one runner call left.
 struct Call {
-    uint16_t frames = 0;
     uint16_t target = 0;
     uint16_t toggle = 0;  // scene_var3
     uint16_t phase_offset = 0;
@@ -298,14 +296,12 @@ struct Call {
 TEST_F(RotozoomTest, RunnerShowsOnePageWhileItDrawsTheOtherAlongThePathAndThePhases) {
     ASSERT_GT(path_x[44], 255) << "call 44 is to start from a path entry past 255";
     std::vector<Call> calls;
-    std::map<int, Blocks> drawn;  // what the calls the test looks at drew
+    std::vector<RunnerCall> runner;
     std::vector<uint8_t> window_before, window_after;
     bool page_checks_ran = false;
     run([&] {
         arrive_as_after_a_scene();
-        scene_state = 19;
-        load_rotozoom();
-        ++scene_state;
+        load_scene(kSceneRotozoom);
         window_before.assign(machine.vga().plane(0), machine.vga().plane(0) + kUpperPage);
         // The frame shown while call 0 drew is the cleared upper page; the next one shows what
         // call 0 drew, at line 484.
@@ -322,19 +318,16 @@ TEST_F(RotozoomTest, RunnerShowsOnePageWhileItDrawsTheOtherAlongThePathAndThePha
                 page_checks_ran = true;
             }
         });
-        while (scene_state == 20 && calls.size() < 700) {
-            const size_t frames_before = frames.size();
-            const int c = int(calls.size());
-            run_rotozoom();
-            calls.push_back({uint16_t(frames.size() - frames_before), rotozoom_target, scene_var3,
-                             uint16_t(scene_var2 - 150), scroll_y});
+        runner = run_runner(700, [&](const RunnerCall& runner_call) {
+            const int c = runner_call.timer;
+            calls.push_back({rotozoom_target, scene_var3, uint16_t(scene_var2 - 150), scroll_y});
             if (c == 0 || c == 44 || c == 180 || c == 661) {
                 const int point = c & 255, phase = c % 180;
                 const uint16_t start = uint16_t(256 * (path_y[point] & 255) + (path_x[point] & 255));
                 EXPECT_TRUE(shows(rotozoom_target, start, blocks_of(rotozoom_pixel_steps[phase], rotozoom_row_steps[phase])))
                     << "call " << c;
             }
-        }
+        });
         set_frame_check(nullptr);
         window_after.assign(machine.vga().plane(0), machine.vga().plane(0) + kUpperPage);
     });
@@ -343,7 +336,7 @@ TEST_F(RotozoomTest, RunnerShowsOnePageWhileItDrawsTheOtherAlongThePathAndThePha
     EXPECT_EQ(scene_state, 21);
     for (size_t c = 0; c < calls.size(); ++c) {
         const bool even = c % 2 == 0;
-        EXPECT_EQ(calls[c].frames, c == 661 ? 2 : 1) << "call " << c;
+        EXPECT_EQ(runner[c].frames.size(), c == 661 ? 2u : 1u) << "call " << c;
         EXPECT_EQ(calls[c].target, even ? kLowerTarget : kUpperTarget) << "call " << c;
         EXPECT_EQ(calls[c].toggle, even ? 1 : 2) << "call " << c;
         // The offset wraps at 27000 before it is used: call 180 draws phase 0 again.
@@ -355,12 +348,6 @@ TEST_F(RotozoomTest, RunnerShowsOnePageWhileItDrawsTheOtherAlongThePathAndThePha
     EXPECT_EQ(calls[661].scroll_y, -240) << "the last close step points the view at the window area";
     EXPECT_EQ(machine.vga().crtc(0x09), 7) << "the chip scene brings the zoom back";
     EXPECT_TRUE(window_after == window_before) << "the zoomed close prints nothing into the window";
-    EXPECT_EQ(main_line_opl_writes, 0) << "the runner makes no music calls";
-    for (const SceneFrame& f : frames) {
-        if (f.scene_state == 20) {
-            ASSERT_TRUE(f.music_hooked) << "frame " << f.number;
-        }
-    }
 }
 
 // ---- The built program started at scene 9, from its trace.

@@ -1,6 +1,7 @@
 // The 8086 scene on the machine: the path tables, the gradient and its rotation, the runner's
-// phases call by call with its music calls, what it leaves in video memory, and the scene after
-// the restart against the scene after the intro.
+// phases call by call with the rotation each frame showed, what it leaves in video memory, and
+// the scene after the restart against the scene after the intro. Its music calls are checked with
+// the other runners'.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,9 +38,9 @@ TEST(PathTables, HoldTheStatedPoints) {
         EXPECT_EQ(path_x[p.i], p.x) << "point " << p.i;
         EXPECT_EQ(path_y[p.i], p.y) << "point " << p.i;
     }
-    EXPECT_EQ(*std::max_element(path_x, path_x + 256), 319);
-    EXPECT_EQ(*std::max_element(path_y, path_y + 256), 199);
-    EXPECT_EQ(*std::min_element(path_y, path_y + 256), 0);
+    EXPECT_EQ(*std::max_element(path_x.begin(), path_x.end()), 319);
+    EXPECT_EQ(*std::max_element(path_y.begin(), path_y.end()), 199);
+    EXPECT_EQ(*std::min_element(path_y.begin(), path_y.end()), 0);
 }
 
 // ---- The gradient.
@@ -59,8 +60,8 @@ TEST(Gradient8086, IsFlatDarkBlueAtItsEndsAndPassesThroughItsTellingRows) {
         EXPECT_EQ(gradient_8086[3 * e + 1], 23) << e;
         EXPECT_EQ(gradient_8086[3 * e + 2], 40) << e;
     }
-    for (int e = 0; e <= 66; ++e) ASSERT_TRUE(std::equal(gradient_8086 + 3 * e, gradient_8086 + 3 * e + 3, gradient_8086)) << e;
-    for (int e = 235; e < 240; ++e) ASSERT_TRUE(std::equal(gradient_8086 + 3 * e, gradient_8086 + 3 * e + 3, gradient_8086)) << e;
+    for (int e = 0; e <= 66; ++e) ASSERT_TRUE(std::equal(gradient_8086.data() + 3 * e, gradient_8086.data() + 3 * e + 3, gradient_8086.data())) << e;
+    for (int e = 235; e < 240; ++e) ASSERT_TRUE(std::equal(gradient_8086.data() + 3 * e, gradient_8086.data() + 3 * e + 3, gradient_8086.data())) << e;
     for (const TellingRow& t : kTellingRows) {
         EXPECT_EQ(gradient_8086[3 * t.entry], t.r) << "entry " << t.entry;
         EXPECT_EQ(gradient_8086[3 * t.entry + 1], t.g) << "entry " << t.entry;
@@ -100,7 +101,7 @@ TEST_P(RotationTest, PutsGradientEntryKAtDacEntryRPlusKModulo240) {
     const uint8_t* dac = machine.vga().dac();
     for (int k = 0; k < 240; ++k) {
         const int entry = (r + k) % 240;
-        ASSERT_TRUE(std::equal(dac + 3 * entry, dac + 3 * entry + 3, gradient_8086 + 3 * k))
+        ASSERT_TRUE(std::equal(dac + 3 * entry, dac + 3 * entry + 3, gradient_8086.data() + 3 * k))
             << "gradient " << k << " at DAC entry " << entry;
     }
     EXPECT_TRUE(std::all_of(dac + 3 * 240, dac + 768, [](uint8_t v) { return v == kDacMarker; })) << "240-255 untouched";
@@ -115,48 +116,38 @@ INSTANTIATE_TEST_SUITE_P(ScrollY, RotationTest,
 
 // ---- The runner, call by call.
 
-// What one runner call did.
+// What one runner call left and showed.
 struct Call {
     uint16_t timer = 0;
     uint16_t phase = 0;  // after the call
     uint16_t frames = 0;
-    uint16_t music_ticks = 0;  // steps of the player, while the music is off the interrupt
-    bool hooked = false;       // after the call
     uint16_t point = 0, laps = 0;
     uint16_t scroll_x = 0;
     int16_t scroll_y = 0;
-    std::array<uint8_t, 768> dac{};
+    std::array<uint8_t, 768> dac{};  // at the hand-over of the frame it presented last
     bool operator==(const Call&) const = default;
 };
 
 class Scene8086Test : public SceneTest {
 protected:
     // States 1 and 2 as the sequencer runs them.
-    std::vector<Call> run_scene() {
+    std::vector<Call> play_scene() {
         std::vector<Call> calls;
-        scene_state = 1;
-        load_8086();
-        ++scene_state;
+        load_scene(kScene8086);
         loaded_dac.assign(machine.vga().dac(), machine.vga().dac() + 768);
-        while (scene_state == 2 && calls.size() < 1100) {
-            Call call;
-            call.timer = scene_timer;
-            const size_t frames_before = frames.size();
-            const uint16_t pos_before = music_pos;
-            run_8086();
+        run_runner(1100, [&](const RunnerCall& runner_call) {
+            Call& call = calls.emplace_back();
+            call.timer = runner_call.timer;
             call.phase = scene_phase;
-            call.frames = uint16_t(frames.size() - frames_before);
-            call.music_ticks = uint16_t((music_pos - pos_before) / 3);
-            call.hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
+            call.frames = uint16_t(runner_call.frames.size());
             call.point = scene_var1;
             call.laps = scene_var2;
             call.scroll_x = scroll_x;
             call.scroll_y = scroll_y;
-            std::copy(machine.vga().dac(), machine.vga().dac() + 768, call.dac.begin());
-            calls.push_back(call);
+            call.dac = runner_call.frames.back().dac;
             if (call.timer == 997) window_after_return = window_area_bytes();
             if (call.timer == 997) page_after_return = page_bytes();
-        }
+        });
         return calls;
     }
 
@@ -184,7 +175,7 @@ protected:
     static bool shows_rotation(const std::array<uint8_t, 768>& dac, int r) {
         for (int k = 0; k < 240; ++k) {
             const int entry = (r + k) % 240;
-            if (!std::equal(dac.begin() + 3 * entry, dac.begin() + 3 * entry + 3, gradient_8086 + 3 * k)) return false;
+            if (!std::equal(dac.begin() + 3 * entry, dac.begin() + 3 * entry + 3, gradient_8086.data() + 3 * k)) return false;
         }
         return true;
     }
@@ -198,9 +189,8 @@ TEST_F(Scene8086Test, LoaderDrawsThePictureFromTileRow15UnderTheWindowWithRotati
     run([&] {
         power_on_to_intro();
         close_window_as_the_intro_does();
-        scene_state = 1;
         scene_phase = 1;  // as the credits leave it
-        load_8086();
+        load_scene(kScene8086);
     });
     EXPECT_EQ(scene_var1, 240);
     EXPECT_EQ(scene_var2, 0);
@@ -222,13 +212,12 @@ TEST_F(Scene8086Test, LoaderDrawsThePictureFromTileRow15UnderTheWindowWithRotati
     }
 }
 
-TEST_F(Scene8086Test, MovesTheViewAndCallsTheMusicInItsPhasesOnTheirCalls) {
-    write_counting_song();
+TEST_F(Scene8086Test, MovesTheViewInItsPhasesOnTheirCalls) {
     std::vector<Call> calls;
     run([&] {
         power_on_to_intro();
         close_window_as_the_intro_does();
-        calls = run_scene();
+        calls = play_scene();
     });
     ASSERT_EQ(calls.size(), 1062u) << "close limit 1000: 1062 calls";
     EXPECT_EQ(scene_state, 3);
@@ -238,11 +227,7 @@ TEST_F(Scene8086Test, MovesTheViewAndCallsTheMusicInItsPhasesOnTheirCalls) {
         EXPECT_EQ(call.phase, phase_after(c)) << "call " << c;
         // Calls 70 and 997 present once more in their phase block, 1061 in the closed window's step.
         EXPECT_EQ(call.frames, c == 70 || c == 997 || c == 1061 ? 2 : 1) << "call " << c;
-        EXPECT_EQ(call.hooked, c < 70 || c >= 997) << "call " << c;
         EXPECT_EQ(std::make_pair(call.scroll_x, call.scroll_y), view_after(c)) << "call " << c;
-        if (c > 70 && c < 997) {
-            EXPECT_EQ(call.music_ticks, c == 119 || c == 902 ? 2 : 1) << "call " << c;
-        }
     }
     // Call 119 places the view at point 240 and moves on to 241; the fourth lap ends at 902.
     EXPECT_EQ(calls[118].point, 240);
@@ -254,24 +239,30 @@ TEST_F(Scene8086Test, MovesTheViewAndCallsTheMusicInItsPhasesOnTheirCalls) {
     EXPECT_EQ(calls[902].point, 0);
 }
 
-TEST_F(Scene8086Test, RotatesTheGradientWithTheViewOnEveryMovingCall) {
-    std::vector<Call> calls;
+// The rotation each frame showed: the approach and the path rotate for the view of the call
+// before, the return for its own, before the call presents; at rest, and after the return, the
+// last rotation stays.
+TEST_F(Scene8086Test, ShowsTheGradientRotatedWithTheViewOnEveryMovingFrame) {
+    std::vector<RunnerCall> calls;
+    std::vector<int16_t> scroll_after;
     run([&] {
         power_on_to_intro();
         close_window_as_the_intro_does();
-        calls = run_scene();
+        load_scene(kScene8086);
+        loaded_dac.assign(machine.vga().dac(), machine.vga().dac() + 768);
+        calls = run_runner(1100, [&](const RunnerCall&) { scroll_after.push_back(scroll_y); });
     });
     ASSERT_EQ(calls.size(), 1062u);
     const auto rotation_of = [](int16_t scroll) { return int(uint8_t(scroll)); };
     for (uint16_t c = 0; c < calls.size(); ++c) {
-        // The approach and the path rotate for the view of the call before; the return for its
-        // own; at rest, and after the return, the last rotation stays.
         int r = 16;
-        if (c > 70 && c < 902) r = rotation_of(calls[c - 1].scroll_y);
-        if (c >= 902 && c <= 996) r = rotation_of(calls[c].scroll_y);
-        ASSERT_TRUE(shows_rotation(calls[c].dac, r)) << "call " << c << ", rotation " << r;
-        ASSERT_TRUE(std::equal(calls[c].dac.begin() + 720, calls[c].dac.end(), loaded_dac.begin() + 720))
-            << "call " << c << ": entries 240-255 as loaded";
+        if (c > 70 && c < 902) r = rotation_of(scroll_after[c - 1]);
+        if (c >= 902 && c <= 996) r = rotation_of(scroll_after[c]);
+        for (const SceneFrame& f : calls[c].frames) {
+            ASSERT_TRUE(shows_rotation(f.dac, r)) << "frame of call " << c << ", rotation " << r;
+            ASSERT_TRUE(std::equal(f.dac.begin() + 720, f.dac.end(), loaded_dac.begin() + 720))
+                << "frame of call " << c << ": entries 240-255 as loaded";
+        }
     }
 }
 
@@ -282,7 +273,7 @@ TEST_F(Scene8086Test, RedrawsThePlayPageFromTheTopAndTheWindowPictureOnTheReturn
         power_on_to_intro();
         window_picture = window_area_bytes();
         close_window_as_the_intro_does();
-        calls = run_scene();
+        calls = play_scene();
     });
     ASSERT_EQ(calls.size(), 1062u);
     ASSERT_FALSE(window_after_return.empty());
@@ -306,7 +297,7 @@ TEST_F(Scene8086Test, RunsAfterTheRestartExactlyAsAfterTheIntro) {
         run_intro();
         machine.set_picture_wanted(true);
         first_scene_frame = frames.size();
-        after_intro = run_scene();
+        after_intro = play_scene();
         first_end = frames.size();
         // What the credits leave behind, then the restart state.
         scene_phase = 1;
@@ -319,16 +310,12 @@ TEST_F(Scene8086Test, RunsAfterTheRestartExactlyAsAfterTheIntro) {
         restart_sequence();
         ASSERT_EQ(scene_state, 1);
         second_scene_frame = frames.size();
-        after_restart = run_scene();
+        after_restart = play_scene();
         second_end = frames.size();
     });
     ASSERT_EQ(after_intro.size(), 1062u);
     ASSERT_EQ(after_restart.size(), after_intro.size());
-    for (size_t c = 0; c < after_intro.size(); ++c) {
-        Call a = after_intro[c], b = after_restart[c];
-        a.music_ticks = b.music_ticks = 0;  // the song is further on the second time
-        ASSERT_TRUE(a == b) << "call " << c;
-    }
+    for (size_t c = 0; c < after_intro.size(); ++c) ASSERT_TRUE(after_intro[c] == after_restart[c]) << "call " << c;
     ASSERT_EQ(second_end - second_scene_frame, first_end - first_scene_frame);
     for (size_t k = 0; k < second_end - second_scene_frame; ++k) {
         const SceneFrame& a = frames[first_scene_frame + k];

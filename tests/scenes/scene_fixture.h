@@ -1,6 +1,8 @@
-// The intro and the 8086 scene on a fresh machine with the sound card: a scratch data folder
-// as the current directory, holding the generated font, window, song and our own small
-// pictures; a per-frame record of what the tests look at; scripted keys; and a reader of the
+// The scenes on a fresh machine with the sound card and the demo's globals as at power-on: a
+// scratch data folder as the current directory, holding the generated font, window, song and our
+// own small pictures; a record of every frame as it was handed over (its DAC, registers and, for
+// the frames a test keeps, its picture); the one harness that runs a scene as the sequencer does
+// and gives each runner call with the frames it presented; scripted keys; and a reader of the
 // text rows of the play page.
 #pragma once
 
@@ -29,7 +31,7 @@
 #include "state/state.h"
 #include "support/bmp_fixture.h"
 #include "support/demo_setup.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 #include "support/test_folder.h"
 #include "tiles/tiles.h"
 #include "tiles/tiles_machine.h"
@@ -55,6 +57,23 @@ struct SceneFrame {
     std::array<uint8_t, 768> dac{};
     uint64_t picture = 0;  // a hash of the picture while pictures are wanted
     uint8_t max_scan = 0;  // the row repeat
+    std::vector<uint32_t> pixels;  // the picture itself (640 x 480), for the frames a test keeps
+
+    // What pixel (x, y) of the 320 x 240 screen showed: the monitor's dot (2x, 2y), each pixel
+    // being two dots wide and each row two scan lines at the normal row repeat.
+    uint32_t shown(int x, int y) const { return pixels.at(size_t(2 * y) * 640 + size_t(2 * x)); }
+    // The colour DAC entry `entry` held at the hand-over, as the monitor shows it: each 6-bit
+    // component widened to 8 bits as (v << 2) | (v >> 4).
+    uint32_t colour_of(uint8_t entry) const {
+        uint32_t rgb = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t v = dac[size_t(3 * entry + c)];
+            rgb = rgb << 8 | (v << 2 | v >> 4);
+        }
+        return rgb;
+    }
+    // Whether screen pixel (x, y) showed the colour of DAC entry `entry`.
+    bool shows(int x, int y, uint8_t entry) const { return shown(x, y) == colour_of(entry); }
 };
 
 inline uint64_t hash_bytes(const void* data, size_t size, uint64_t hash = 1469598103934665603ull) {
@@ -153,15 +172,22 @@ inline void write_counting_song() {
     }
 }
 
-class SceneTest : public MachineTest {
-protected:
-    SceneTest() : MachineTest(pc::MachineConfig{}) {}
+// What one runner call did, as the scenes' tests see it.
+struct RunnerCall {
+    uint16_t timer = 0;              // scene_timer before the call
+    std::vector<SceneFrame> frames;  // the frames handed over during it, as they were shown
+    uint16_t music_ticks = 0;        // events a counting song played during it
+    bool hooked = false;             // the song on the timer interrupt after it
+    // The frame the call presented (the first it handed over).
+    const SceneFrame& shown() const { return frames.at(0); }
+};
 
+class SceneTest : public DemoTest {
+protected:
     void SetUp() override {
         write_data_set(folder_.path());
         previous_directory_ = fs::current_path();
         fs::current_path(folder_.path());
-        reset_globals();
         machine.set_picture_wanted(false);
         machine.set_frame_listener([this](const pc::Frame& frame) { record(frame); });
     }
@@ -169,7 +195,48 @@ protected:
     void TearDown() override {
         machine.set_frame_listener(nullptr);
         fs::current_path(previous_directory_);
-        tile_sheet_buffer = sprite_slots = music_buffer = FarPtr{};  // they belonged to this machine
+    }
+
+    // ---- Running a scene as the sequencer does.
+
+    // Its loader, in the scene's loader state; scene_state is then its runner's.
+    void load_scene(uint16_t scene) {
+        scene_state = loader_state(scene);
+        scene_dispatch[scene_state - 1]();
+        ++scene_state;
+    }
+
+    // The runner of the scene whose runner state scene_state holds, once a pass until it moves on,
+    // at most `limit` calls; `after` sees each call as it ends.
+    std::vector<RunnerCall> run_runner(size_t limit, const std::function<void(const RunnerCall&)>& after = {}) {
+        const uint16_t runner = scene_state;
+        std::vector<RunnerCall> calls;
+        while (scene_state == runner && calls.size() < limit) {
+            RunnerCall call;
+            call.timer = scene_timer;
+            const size_t frames_before = frames.size();
+            const uint16_t pos_before = music_pos;
+            scene_dispatch[runner - 1]();
+            call.frames.assign(frames.begin() + long(frames_before), frames.end());
+            call.music_ticks = uint16_t((music_pos - pos_before) / 3);
+            call.hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
+            calls.push_back(std::move(call));
+            if (after) after(calls.back());
+        }
+        return calls;
+    }
+
+    std::vector<RunnerCall> run_scene(uint16_t scene, size_t limit,
+                                      const std::function<void(const RunnerCall&)>& after = {}) {
+        load_scene(scene);
+        return run_runner(limit, after);
+    }
+
+    // Every frame's picture is scanned and given to the frame check; the frames `which` chooses
+    // keep theirs in `frames` (and in the runner calls), the others let it go.
+    void want_pictures(std::function<bool(const SceneFrame&)> which = {}) {
+        machine.set_picture_wanted(true);
+        keep_picture_ = std::move(which);
     }
 
     // The generated font, window and song, an opaque one-frame loading bar in the text white,
@@ -201,27 +268,6 @@ protected:
                       picture_8086_colour)
             .write(root / "maps/2_8086.bmp");
         map_fixture(40, 30, 0).write(root / "maps/2_8086.tmx");
-    }
-
-    static void reset_globals() {
-        scene_state = scene_timer = scene_phase = 0;
-        scene_var1 = scene_var2 = scene_var3 = scene_var4 = 0;
-        scroll_x = 0;
-        scroll_y = 0;
-        window_line = 480;
-        std::memset(palette, 0, sizeof palette);
-        cycle_pos = cycle_count = cycle_step = 0;
-        std::memset(map_cells, 0, sizeof map_cells);
-        map_width = map_height = 0;
-        map_cursor = wrap_column = 0;
-        map_y_offset = 0;
-        edge_x = edge_y = last_edge_x = last_edge_y = 0;
-        row_draw_phase = 0;
-        tile_base = scene_tile_base;
-        music_mode = 0;
-        music_pos = music_wait = 0;
-        music_playable = false;
-        tile_sheet_buffer = sprite_slots = music_buffer = FarPtr{};
     }
 
     // Runs `program` on the machine; a failure in it (a data file error) fails the test.
@@ -306,11 +352,15 @@ private:
         f.music_hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
         std::copy(frame.dac, frame.dac + 768, f.dac.begin());
         f.max_scan = frame.max_scan;
+        bool keep = false;
         if (frame.pixels != nullptr) {
             f.picture = hash_bytes(frame.pixels, size_t(frame.width) * frame.height * sizeof(uint32_t));
+            keep = keep_picture_ && keep_picture_(f);
+            if (keep || frame_check_) f.pixels.assign(frame.pixels, frame.pixels + frame.width * frame.height);
         }
-        frames.push_back(f);
         if (frame_check_) frame_check_(f);
+        if (!keep) f.pixels = {};
+        frames.push_back(std::move(f));
         if (auto keys = keys_.find(frame.number); keys != keys_.end()) {
             for (uint8_t ascii : keys->second) machine.keyboard().press(ascii, 0);
         }
@@ -320,65 +370,10 @@ private:
     fs::path previous_directory_;
     std::map<uint64_t, std::vector<uint8_t>> keys_;
     std::function<void(const SceneFrame&)> frame_check_;
-};
-
-// The OPL2 data writes, told apart by who made them: the timer handler runs with interrupts
-// disabled, a runner's music_step with them enabled. Attached to a machine for its lifetime.
-class OplWriteCount {
-public:
-    explicit OplWriteCount(pc::Machine& machine) : machine_(machine) {
-        machine_.set_port_monitor([this](const pc::Machine::PortAccess& access) {
-            if (!access.write || access.port != kOplDataPort) return;
-            ++(machine_.interrupts_enabled() ? main_line : handler);
-        });
-    }
-    ~OplWriteCount() { machine_.set_port_monitor(nullptr); }
-    OplWriteCount(const OplWriteCount&) = delete;
-    OplWriteCount& operator=(const OplWriteCount&) = delete;
-
-    static constexpr uint16_t kOplDataPort = 0x389;
-    long main_line = 0;
-    long handler = 0;
-
-private:
-    pc::Machine& machine_;
+    std::function<bool(const SceneFrame&)> keep_picture_;
 };
 
 // ---- Shared by the scenes' tests.
-
-// What one runner call did, as the scenes' tests see it.
-struct RunnerCall {
-    uint16_t timer = 0;        // before the call
-    size_t frames = 0;         // frames handed over during it
-    uint16_t music_ticks = 0;  // events a counting song played during it
-    bool hooked = false;       // after it
-    std::array<uint8_t, 768> dac{};
-};
-
-// Runs `load` as the sequencer runs loader state `state`, then `run` while scene_state is
-// state + 1, at most `limit` calls; `after` sees each call as it ends.
-inline std::vector<RunnerCall> run_scene_calls(pc::Machine& machine, const std::vector<SceneFrame>& frames,
-                                               SceneOperation load, SceneOperation run, uint16_t state, size_t limit,
-                                               const std::function<void(const RunnerCall&)>& after = {}) {
-    std::vector<RunnerCall> calls;
-    scene_state = state;
-    load();
-    ++scene_state;
-    while (scene_state == state + 1 && calls.size() < limit) {
-        RunnerCall call;
-        call.timer = scene_timer;
-        const size_t frames_before = frames.size();
-        const uint16_t pos_before = music_pos;
-        run();
-        call.frames = frames.size() - frames_before;
-        call.music_ticks = uint16_t((music_pos - pos_before) / 3);
-        call.hooked = machine.vector(kTimerTickInterrupt) == &music_timer_handler;
-        std::copy(machine.vga().dac(), machine.vga().dac() + 768, call.dac.begin());
-        calls.push_back(call);
-        if (after) after(call);
-    }
-    return calls;
-}
 
 // A DAC entry's red, green and blue.
 inline std::array<uint8_t, 3> dac_entry(const std::array<uint8_t, 768>& dac, int entry) {

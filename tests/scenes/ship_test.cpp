@@ -1,7 +1,7 @@
 // The ship scene on the machine with its generated pictures: the line drawing, the runner call
-// by call (the sea, the ship's pictures, the split line's course, the frames that present
-// nothing, the music calls, the window picture back before the close), and the built program's
-// timeline from its trace.
+// by call (the sea, the ship's pictures as its frames showed them, the split line's course, the
+// window picture back before the close), and the built program's timeline from its trace (with
+// the frames that present nothing). Its music calls are checked with the other runners'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +16,6 @@
 namespace {
 
 using namespace scenes_test;
-
-constexpr uint16_t kOplData = 0x389;
 
 // ---- draw_line.
 
@@ -96,14 +94,11 @@ uint16_t line_compare_after(int c) {
     return uint16_t(std::max(0, 480 - 8 * (c - 1000)));
 }
 
+// What one runner call left.
 struct ShipCall {
-    uint16_t frames = 0;
-    uint16_t stepped_writes = 0;  // OPL data writes with the song off the interrupt
-    bool hooked_after = false;
     uint16_t window_line = 0, line_compare = 0;
-    uint16_t wave = 0;     // scene_var1 when the call began
+    uint16_t wave = 0;     // scene_var1 after it
     uint16_t picture = 0;  // the picture its step shows
-    bool block_is_picture = false;  // the window area holds that picture where the call drew it
 };
 
 class ShipTest : public SceneTest {
@@ -111,10 +106,7 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         use_generated({"maps/13_ship.bmp", "maps/13_ship.tmx"});
-        write_counting_song();
     }
-
-    bool hooked() const { return machine.vector(kTimerTickInterrupt) == &music_timer_handler; }
 
     // The 96 x 80 block at (byte 27, `line`) against picture p as the tile store holds it, read
     // linearly from slot 29 + 30p.
@@ -129,10 +121,18 @@ protected:
         return true;
     }
 
-    void run_scene() {
-        machine.set_port_monitor([this](const pc::Machine::PortAccess& access) {
-            if (access.write && access.port == kOplData && !hooked() && !calls.empty()) ++calls.back().stepped_writes;
-        });
+    // The ship while the sea is up (calls 61-950), in the video memory its frame was shown from:
+    // picture ship_frame_order[(8 + c / 10) mod 14] at line w(39) + 10 of the wave position the
+    // call began with, (c - 61) mod 140.
+    void look_at_the_ship(const SceneFrame& f) {
+        const int c = f.scene_timer;
+        if (f.scene_state != 24 || c <= 60 || c >= 951) return;
+        const uint16_t line = uint16_t(wave_table[size_t((c - 61) % 140 + 39)] + 10);
+        if (block_shows(line, ship_frame_order[size_t((8 + c / 10) % 14)])) ++ship_frames;
+    }
+
+    void play_scene() {
+        set_frame_check([this](const SceneFrame& f) { look_at_the_ship(f); });
         run([&] {
             power_on_to_intro();
             window_picture = window_area();
@@ -141,32 +141,22 @@ protected:
             // The scenes before leave sprites in slots 9 and 4.
             sprite_load("sprites/loadbar.bmp", 9, 8);
             sprite_load("sprites/loadbar.bmp", 4, 8);
-            scene_state = 23;
-            load_ship();
+            load_scene(kSceneShip);
             loaded_var3 = scene_var3;
             slots_freed = !sprite_slot(9).frame_code && !sprite_slot(4).frame_code;
-            ++scene_state;
-            while (scene_state == 24 && calls.size() < 1100) {
-                const size_t frames_before = frames.size();
-                calls.emplace_back();
-                ShipCall& call = calls.back();
-                const uint16_t c = scene_timer;
-                call.wave = scene_var1;
-                call.picture = ship_frame_order[scene_var3];
-                const uint16_t line = uint16_t(wave_table[scene_var1 + 39] + 10);
-                run_ship();
-                call.frames = uint16_t(frames.size() - frames_before);
-                call.hooked_after = hooked();
+            run_runner(1100, [&](const RunnerCall& runner_call) {
+                const uint16_t c = runner_call.timer;
+                ShipCall& call = calls.emplace_back();
                 call.window_line = window_line;
                 call.line_compare = line_compare_register();
-                if (c > 60 && c < 951) call.block_is_picture = block_shows(line, call.picture);
+                call.wave = scene_var1;
+                call.picture = ship_frame_order[size_t((8 + c / 10) % 14)];
                 if (c == 60) empty_sea = window_area();
                 if (c == 59) ship_over_window_tiles = window_slots() != window_tiles;
                 if (c == 1000) window_restored = window_area();
                 if (c == 1000) window_tiles_restored = window_slots();
-            }
+            });
         });
-        machine.set_port_monitor(nullptr);
     }
 
     std::vector<uint8_t> window_area() {
@@ -190,26 +180,11 @@ protected:
     bool ship_over_window_tiles = false;
     uint16_t loaded_var3 = 0;
     bool slots_freed = false;
+    int ship_frames = 0;
 };
 
-TEST_F(ShipTest, PresentsOnEveryCallButTheSeaFillAndTheFramesBeforeTheClose) {
-    run_scene();
-    ASSERT_EQ(calls.size(), 1062u);
-    EXPECT_EQ(scene_state, 25);
-    EXPECT_TRUE(slots_freed);
-    for (int c = 0; c < 1062; ++c) {
-        const ShipCall& call = calls[size_t(c)];
-        const bool silent = c == 60 || (c >= 986 && c <= 1000);
-        EXPECT_EQ(call.frames, silent ? 0 : c == 1061 ? 2 : 1) << "call " << c;
-        // A music step a frame while the window opens and closes; the timer in between, and
-        // around the window picture's reload.
-        EXPECT_EQ(call.stepped_writes, c < 60 || c > 1000 ? 1 : 0) << "call " << c;
-        EXPECT_EQ(call.hooked_after, c >= 60 && c < 1000) << "call " << c;
-    }
-}
-
 TEST_F(ShipTest, RaisesTheSeaToScanLine204AndLowersItPastTheScreenBeforeTheClose) {
-    run_scene();
+    play_scene();
     ASSERT_EQ(calls.size(), 1062u);
     for (int c = 0; c < 1062; ++c) {
         ASSERT_EQ(calls[size_t(c)].line_compare, line_compare_after(c)) << "call " << c;
@@ -220,35 +195,36 @@ TEST_F(ShipTest, RaisesTheSeaToScanLine204AndLowersItPastTheScreenBeforeTheClose
     EXPECT_EQ(calls[1000].line_compare, 484);
 }
 
-TEST_F(ShipTest, RocksTheShipThroughItsPicturesFromStep8AndDrawsEachFromItsSlots) {
-    run_scene();
+TEST_F(ShipTest, RocksTheShipThroughItsPicturesFromStep8AndShowsEachFromItsSlots) {
+    play_scene();
     ASSERT_EQ(calls.size(), 1062u);
+    EXPECT_EQ(scene_state, 25);
+    EXPECT_TRUE(slots_freed);
     EXPECT_EQ(loaded_var3, 8);
     // Each picture stays 10 frames, from step 8 on: 4, 5, 6, 6, 5, 4, 0, 1, ...
     const std::vector<uint16_t> first = {4, 5, 6, 6, 5, 4, 0, 1, 2, 3, 3, 2, 1, 0, 4};
     for (size_t k = 0; k < first.size(); ++k) EXPECT_EQ(calls[10 * k].picture, first[k]) << "step " << k;
-    for (int c = 0; c < 1062; ++c) {
-        ASSERT_EQ(calls[size_t(c)].picture, ship_frame_order[(8 + (c / 10)) % 14]) << "call " << c;
-    }
-    // The ship is first drawn on call 61, upright.
+    // The ship is first drawn on call 61, upright, and every frame of the sea shows it.
     EXPECT_EQ(calls[61].picture, 0);
-    for (int c = 61; c < 951; ++c) ASSERT_TRUE(calls[size_t(c)].block_is_picture) << "call " << c;
+    EXPECT_EQ(ship_frames, 951 - 61);
 }
 
+// The wave position goes round the 140 of the wave from call 61, so w(46) never reads past the
+// table's 186th byte.
 TEST_F(ShipTest, KeepsTheWavePositionInsideTheTable) {
-    run_scene();
+    play_scene();
     ASSERT_EQ(calls.size(), 1062u);
     uint16_t highest = 0;
     for (const ShipCall& call : calls) highest = std::max(highest, call.wave);
     EXPECT_EQ(highest, 139) << "the position runs round the 140 of the wave";
     EXPECT_LE(highest + 46, 185);
-    EXPECT_EQ(calls[61].wave, 0);
-    EXPECT_EQ(calls[62].wave, 1);
-    EXPECT_EQ(calls[201].wave, 0);
+    EXPECT_EQ(calls[60].wave, 0) << "the position call 61 starts from";
+    EXPECT_EQ(calls[61].wave, 1);
+    EXPECT_EQ(calls[200].wave, 0);
 }
 
 TEST_F(ShipTest, FillsTheWindowAreaWithTheEmptySeaAndPutsTheWindowPictureBack) {
-    run_scene();
+    play_scene();
     ASSERT_FALSE(empty_sea.empty());
     for (int k = 0; k < 4; ++k) {
         for (uint32_t a = 0; a < play_page; ++a) {

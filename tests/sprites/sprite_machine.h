@@ -14,12 +14,12 @@
 #include "sprites/sprites.h"
 #include "state/state.h"
 #include "support/bmp_fixture.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 #include "support/test_folder.h"
 
-class SpriteMachineTest : public MachineTest {
+class SpriteMachineTest : public DemoTest {
 protected:
-    explicit SpriteMachineTest(const pc::MachineConfig& config = {}) : MachineTest(config) {}
+    explicit SpriteMachineTest(const pc::MachineConfig& config = {}) : DemoTest(config) {}
 
     void SetUp() override {
         bios_set_video_mode(0x13);
@@ -28,12 +28,6 @@ protected:
         sprite_slots = far_calloc(kSpriteSlotCount, sizeof(SpriteSlot));
         ASSERT_TRUE(tile_sheet_buffer);
         ASSERT_TRUE(sprite_slots);
-    }
-
-    void TearDown() override {
-        // The buffers belong to this test's machine only.
-        tile_sheet_buffer = FarPtr{};
-        sprite_slots = FarPtr{};
     }
 
     uint8_t* plane(int k) { return machine.vga().plane(k); }

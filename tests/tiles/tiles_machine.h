@@ -18,7 +18,7 @@
 #include "pc/vga.h"
 #include "state/state.h"
 #include "support/bmp_fixture.h"
-#include "support/machine_test.h"
+#include "support/demo_test.h"
 #include "support/test_folder.h"
 #include "tiles/tiles.h"
 
@@ -72,42 +72,18 @@ struct TmxFixture {
     }
 };
 
-class TilesMachineTest : public MachineTest {
+class TilesMachineTest : public DemoTest {
 protected:
     void SetUp() override {
         set_mode_x();
         tile_sheet_buffer = far_calloc(kTileSheetBufferAllocation, 1);
         ASSERT_TRUE(tile_sheet_buffer);
-        reset_globals();
         std::filesystem::create_directories(directory / "maps");
         previous_directory = std::filesystem::current_path();
         std::filesystem::current_path(directory);
     }
 
-    void TearDown() override {
-        std::filesystem::current_path(previous_directory);
-        tile_sheet_buffer = FarPtr{};  // it belongs to this test's machine
-    }
-
-    static void reset_globals() {
-        scene_state = 0;
-        scene_phase = 0;
-        scroll_x = 0;
-        scroll_y = 0;
-        std::memset(palette, 0, sizeof palette);
-        image_width = image_height = 0;
-        tile_base = scene_tile_base;
-        scene_tiles = window_tiles = 0;
-        cycle_pos = cycle_count = cycle_step = 0;
-        std::memset(map_cells, 0, sizeof map_cells);
-        map_width = map_height = 0;
-        map_cursor = 0;
-        wrap_column = 0;
-        map_y_offset = 0;
-        edge_x = edge_y = last_edge_x = last_edge_y = 0;
-        row_draw_phase = 0;
-        window_line = 480;
-    }
+    void TearDown() override { std::filesystem::current_path(previous_directory); }
 
     uint8_t* plane(int k) { return machine.vga().plane(k); }
     uint8_t* sheet() { return far_bytes(tile_sheet_buffer); }

@@ -1,6 +1,8 @@
 // The demo's 8 x 8 font, designed here: bold and round, two-pixel vertical strokes, one-pixel
-// horizontals, each glyph drawn in the cell's top-left 7 x 7 pixels so that a one-pixel shadow
-// (right and down) fits in the cell. Codes 32 to 95: space, punctuation, digits, capitals.
+// horizontals, each glyph drawn in the cell's top-left 7 x 6 pixels so that a one-pixel shadow
+// (right and down) fits in the cell and its bottom line stays clear: the intro prints its pages
+// on consecutive text rows, and that line keeps one row's letters off the next one's.
+// Codes 32 to 95: space, punctuation, digits, capitals.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@ namespace data {
 
 constexpr int kFirstGlyphCode = 32;
 constexpr int kGlyphCount = 64;  // codes 32..95; the glyph store in video memory holds 70
+constexpr int kGlyphRows = 6;    // of the cell's 8: the shadow takes the 7th, the 8th stays clear
 
 // True where glyph `code` has a body pixel at (x, y), 0 <= x, y < 8. Codes outside the font
 // have no pixels.

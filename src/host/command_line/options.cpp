@@ -217,11 +217,11 @@ std::string usage(const std::filesystem::path& settings) {
         "after the intro it starts with that scene. The scenes:\n"
         "\n";
     // The scenes in two columns, numbers down the left.
-    const int rows = (kScenes + 1) / 2;
+    const int rows = (kSceneCount + 1) / 2;
     for (int row = 0; row < rows; ++row) {
         char line[64];
         const int right = row + rows;
-        if (right < kScenes) {
+        if (right < kSceneCount) {
             std::snprintf(line, sizeof line, "  %2d %-12s %2d %s\n", row, std::string(kSceneNames[row]).c_str(), right,
                           std::string(kSceneNames[right]).c_str());
         } else {

@@ -1,16 +1,13 @@
 #include "host/study/scene_names.h"
 
-#include "driver/driver.h"
-
 namespace host {
 
-static_assert(kScenes == kSceneCount, "one name for every scene of the sequencer");
-
 std::string scene_state_meaning(uint16_t state) {
-    if (state == 0) return "intro";
-    if (state == kRestartState) return "restart";
-    if (state > 2 * kScenes) return "";
-    const std::string name(kSceneNames[(state - 1) / 2]);
+    const int part = sequence_part(state);
+    if (part == -1) return "intro";
+    if (part == kSceneCount) return "restart";
+    if (part < 0) return "";
+    const std::string name(kSceneNames[part]);
     return is_loader_state(state) ? name + " loader" : name;
 }
 

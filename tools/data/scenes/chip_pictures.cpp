@@ -43,12 +43,10 @@ constexpr uint8_t copper = 21;  // 5
 constexpr uint8_t body = 26;    // 4: chip packages and the fan's housing
 constexpr uint8_t metal = 30;   // 4: pins, screws
 constexpr uint8_t silk = 34;
-constexpr uint8_t ceramic = 35;  // 3: resistor bodies
-constexpr uint8_t band_red = 38, band_violet = 39, band_orange = 40, band_brown = 41;
-constexpr uint8_t capacitor = 42;  // 4
-constexpr uint8_t blade = 46;      // 4
-constexpr uint8_t gold = 50;       // 4: the coin
-constexpr uint8_t sticker = 54;
+constexpr uint8_t capacitor = 35;  // 4
+constexpr uint8_t blade = 39;      // 4
+constexpr uint8_t gold = 43;       // 4: the coin and its holder's contact
+constexpr uint8_t sticker = 47;
 }  // namespace ink
 
 Palette chip_palette() {
@@ -62,8 +60,6 @@ Palette chip_palette() {
     palette.add(hue_shifted_ramp({.hue = 225, .saturation = 0.14, .dark = 0.07, .light = 0.34}, 4));
     palette.add(hue_shifted_ramp({.hue = 210, .saturation = 0.10, .dark = 0.42, .light = 0.92}, 4));
     palette.add({from_hsl(70, 0.25, 0.88)});
-    palette.add(hue_shifted_ramp({.hue = 36, .saturation = 0.45, .dark = 0.50, .light = 0.78}, 3));
-    palette.add({from_hsl(2, 0.80, 0.45), from_hsl(275, 0.60, 0.45), from_hsl(28, 0.95, 0.52), from_hsl(20, 0.60, 0.25)});
     palette.add(hue_shifted_ramp({.hue = 212, .saturation = 0.70, .dark = 0.18, .light = 0.66}, 4));
     palette.add(hue_shifted_ramp({.hue = 195, .saturation = 0.35, .dark = 0.40, .light = 0.88}, 4));
     palette.add(hue_shifted_ramp({.hue = 46, .saturation = 0.95, .dark = 0.25, .light = 0.80, .cool_hue = 15}, 4));
@@ -185,20 +181,6 @@ void draw_quad(Canvas& c, int x, int y, int pins, std::string_view name) {
     draw_text(c, x + (side - 8 * int(name.size())) / 2 + 1, y + side / 2 - 4, name, {ink::silk, ink::body});
 }
 
-// A resistor lying across, leads from x0 to x1 on row y.
-void draw_resistor(Canvas& c, int x0, int x1, int y, std::initializer_list<uint8_t> bands) {
-    fill_rect(c, x0, y - 1, x1 - x0, 2, ink::metal + 2);
-    const int bx = x0 + 8, bw = x1 - x0 - 16;
-    fill_rounded_box(c, bx, y - 5, bw, 10, 3, ink::ceramic + 1);
-    fill_rect(c, bx + 2, y - 4, bw - 4, 2, ink::ceramic + 2);
-    fill_rect(c, bx + 2, y + 3, bw - 4, 1, ink::ceramic);
-    int band_x = bx + 4;
-    for (uint8_t band : bands) {
-        fill_rect(c, band_x, y - 5, 2, 10, band);
-        band_x += 4;
-    }
-}
-
 // An electrolytic capacitor seen from above: a can with its minus stripe and vent cross.
 void draw_capacitor(Canvas& c, int cx, int cy, int r) {
     fill_circle(c, cx, cy, r + 1, ink::board);
@@ -236,6 +218,48 @@ std::vector<Trace> bus(std::initializer_list<int> rows, bool rightwards) {
     return traces;
 }
 
+// A finned heatsink on a package's lid, from (x, y): aluminium fins across it with the light on
+// their tops, on a base plate, and the four holes a fan of the sprite's size screws into, round
+// its middle.
+void draw_heatsink(Canvas& c, int x, int y, int width, int height) {
+    fill_rounded_box(c, x, y, width, height, 2, ink::metal);
+    for (int fx = x + 2; fx + 3 <= x + width - 2; fx += 5) {
+        fill_rect(c, fx, y + 2, 3, height - 4, ink::metal + 2);
+        fill_rect(c, fx, y + 2, 1, height - 4, ink::metal + 3);
+        fill_rect(c, fx + 2, y + 2, 1, height - 4, ink::metal + 1);
+    }
+    draw_rect(c, x, y, width, height, ink::body);
+}
+
+void draw_fan_mount(Canvas& c, int cx, int cy) {
+    for (int dx : {-12, 11}) {
+        for (int dy : {-12, 11}) {
+            fill_circle(c, cx + dx, cy + dy, 2, ink::copper + 2);
+            c.set(cx + dx, cy + dy, ink::board);
+        }
+    }
+}
+
+// The one-bit coin's place: an empty coin-cell holder, its spring clip round a gold contact
+// with the plus sign, and "BIT" printed by it.
+void draw_coin_holder(Canvas& c, int cx, int cy) {
+    fill_circle(c, cx, cy, 13, ink::body);
+    fill_circle(c, cx, cy, 12, ink::metal + 1);
+    fill_circle(c, cx - 1, cy - 1, 11, ink::metal + 2);
+    fill_circle(c, cx, cy, 9, ink::body + 1);
+    fill_circle(c, cx, cy, 7, ink::gold + 1);
+    fill_circle(c, cx - 1, cy - 1, 5, ink::gold + 2);
+    fill_rect(c, cx - 3, cy - 1, 7, 1, ink::gold);
+    fill_rect(c, cx, cy - 4, 1, 7, ink::gold);
+    fill_rect(c, cx + 11, cy - 3, 6, 6, ink::metal + 2);  // the clip's tab
+}
+
+// The board's middle rows are the lane the two sprites hold to while the board passes under
+// them: the fan's middle at rows 120-152, the coin's the same, the fan 76 to 140 pixels to the
+// right of the coin. So what lies along the lane is where one of them belongs: a heatsink on
+// each package, 160 pixels apart, with a fan's mounting holes round the CPU's, and holders for
+// the coin between them, about as far before a heatsink as the coin is behind the fan, so that
+// the two often come to their places together.
 Canvas board_picture() {
     Canvas c(kBoardWidth, kBoardHeight, ink::board + 1);
 
@@ -247,7 +271,7 @@ Canvas board_picture() {
 
     // U1, a 20-pin package: odd top pins feed the top bus; even bottom pins are fed from the
     // bottom bus.
-    constexpr int u1_x = 32, u1_y = 96, u1_pins = 10, u1_h = 40;
+    constexpr int u1_x = 40, u1_y = 104, u1_pins = 10, u1_h = 40;
     for (int j = 0; j < u1_pins; ++j) {
         const int x = u1_x + 6 + 8 * j;
         if (j % 2 == 1) {
@@ -260,7 +284,7 @@ Canvas board_picture() {
     }
     // U2, a square package with 7 pins a side: even top pins step aside to the top bus, odd
     // bottom pins are fed straight from the bottom bus.
-    constexpr int u2_x = 208, u2_y = 88, u2_pins = 7, u2_side = 8 * u2_pins + 8;
+    constexpr int u2_x = 208, u2_y = 104, u2_pins = 7, u2_side = 8 * u2_pins + 8;
     for (int j = 0; j < u2_pins; ++j) {
         const int x = u2_x + 8 + 8 * j;
         if (j % 2 == 0) {
@@ -271,32 +295,21 @@ Canvas board_picture() {
             bottom_pads.push_back({x, bottom_bus});
         }
     }
-    // Through the resistors: from U2's left pins to the top bus, and from the bottom bus back
-    // into U2, the light crossing each resistor as if the trace ran on under it.
-    constexpr int r_left = 148, r_right = 188, u2_left = u2_x - 4;
-    const int r_rows[] = {u2_y + 8, u2_y + 24, u2_y + 40, u2_y + 56};
+    // U2's left pins: the upper two out to lanes that rise to the top bus, the lower two in from
+    // lanes that come up from the bottom bus.
+    constexpr int u2_left = u2_x - 4;
+    const int left_rows[] = {u2_y + 8, u2_y + 24, u2_y + 40, u2_y + 56};
     for (int k = 0; k < 4; ++k) {
-        const int y = r_rows[k];
+        const int y = left_rows[k];
         if (k < 2) {
-            const int lane = r_left - 8 - 8 * k, rise = r_left - lane;
-            traces.push_back({{{u2_left, y}, {r_right, y}}, 4 * k});
-            traces.push_back({{{r_left, y}, {lane, y - rise}, {lane, top_bus}}, light_entry(4 * k, u2_left - r_left)});
+            const int lane = 192 - 8 * k;
+            traces.push_back({{{u2_left, y}, {lane, y}, {lane, top_bus}}, 4 * k});
             top_pads.push_back({lane, top_bus});
         } else {
-            const int lane = r_left - 8 - 8 * (3 - k), rise = r_left - lane;
-            const double run = (bottom_bus - y - rise) + std::hypot(rise, rise) + (r_right - r_left);
-            traces.push_back({{{lane, bottom_bus}, {lane, y + rise}, {r_left, y}}, 4 * k});
-            traces.push_back({{{r_right, y}, {u2_left, y}}, light_entry(4 * k, run)});
+            const int lane = 184 + 8 * (k - 2);
+            traces.push_back({{{lane, bottom_bus}, {lane, y}, {u2_left, y}}, 4 * k});
             bottom_pads.push_back({lane, bottom_bus});
         }
-    }
-    // From the bottom bus up into U2's right side, past the two capacitors.
-    constexpr int u2_right = u2_x + u2_side + 4;
-    const int right_rows[] = {u2_y + 16, u2_y + 48};
-    for (int k = 0; k < 2; ++k) {
-        const int lane = 296 - 8 * k, y = right_rows[k];
-        traces.push_back({{{lane, bottom_bus}, {lane, y + 8}, {lane - 8, y}, {u2_right, y}}, 6 * k});
-        bottom_pads.push_back({lane, bottom_bus});
     }
     // The two capacitors hang off the buses at the board's right end.
     constexpr int cap_x = 310, top_cap_y = 76, bottom_cap_y = 168;
@@ -308,12 +321,14 @@ Canvas board_picture() {
     for (const Point p : top_pads) draw_pad(c, p.x, p.y, 3);
     for (const Point p : bottom_pads) draw_pad(c, p.x, p.y, 3);
 
-    draw_dip(c, u1_x, u1_y, u1_pins, u1_h, "RAM");
-    draw_quad(c, u2_x, u2_y, u2_pins, "CPU");
-    for (int k = 0; k < 4; ++k) {
-        const uint8_t third = k % 2 == 0 ? ink::band_red : ink::band_orange;
-        draw_resistor(c, r_left, r_right, r_rows[k], {ink::band_brown, ink::band_violet, third});
-    }
+    draw_dip(c, u1_x, u1_y, u1_pins, u1_h, "");
+    draw_quad(c, u2_x, u2_y, u2_pins, "");
+    draw_heatsink(c, u1_x + 6, u1_y + 5, 8 * u1_pins - 12, u1_h - 10);
+    draw_heatsink(c, u2_x + 8, u2_y + 8, u2_side - 16, u2_side - 16);
+    draw_fan_mount(c, u2_x + u2_side / 2, u2_y + u2_side / 2);
+    constexpr int holder_y = 136;
+    const int holders[] = {20, 152, 288};
+    for (int hx : holders) draw_coin_holder(c, hx, holder_y);
     draw_capacitor(c, cap_x, top_cap_y, 7);
     draw_capacitor(c, cap_x, bottom_cap_y, 7);
 
@@ -326,9 +341,9 @@ Canvas board_picture() {
     // The solder mask lies thinner and darker along the edge of every trace and part.
     add_outline(c, ink::board + 1, ink::board);
     // Silkscreen.
-    draw_label(c, u1_x, u1_y + u1_h + 10, "U1");
-    draw_label(c, u2_x + u2_side + 8, u2_y + u2_side - 8, "U2");
-    draw_label(c, r_left + 4, r_rows[3] + 12, "R1-4");
+    draw_label(c, u1_x + 12, u1_y - 20, "RAM U1");
+    draw_label(c, u2_x + 4, u2_y + u2_side + 10, "CPU U2");
+    for (int hx : holders) draw_label(c, hx - 12, holder_y + 18, "BIT");
     draw_label(c, 4, 2, "ZOBRAVINE  REV 10");
     return c;
 }
@@ -420,10 +435,19 @@ Canvas coin_frame(double turn) {
 }
 
 constexpr int kSpriteFrames = 28;
+constexpr int kLaneTurn = 96;
 
 void write_chip(const std::filesystem::path& root) {
     const Palette palette = chip_palette();
-    const Canvas board = board_picture();
+    // The board is laid out turned kLaneTurn pixels round its width, which sets when in the
+    // scene the sprites' sway brings them to their places: with this turn, in a fifth of the
+    // frames for the coin, half of them with the fan on a heatsink too (the late frames among
+    // them).
+    const Canvas drawn = board_picture();
+    Canvas board(kBoardWidth, kBoardHeight);
+    for (int y = 0; y < kBoardHeight; ++y) {
+        for (int x = 0; x < kBoardWidth; ++x) board.set((x + kLaneTurn) % kBoardWidth, y, drawn.at(x, y));
+    }
     // Two copies side by side: the 40-column map whose column 41 mod 40 continues column 20.
     Canvas map_picture(2 * kBoardWidth, kBoardHeight);
     map_picture.blit(board, 0, 0);

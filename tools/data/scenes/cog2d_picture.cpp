@@ -9,11 +9,19 @@
 // its angle the other way round from the cog it meshes with, so neighbours turn in opposite
 // senses, and its offset puts a gap of its own where its neighbour's tooth reaches in.
 //
-// From the axle out: a hole, the hub (grey 1), a ring of slots (grey 2: lit bars and black
-// slots), the web (grey 0, a sheen that goes round), the rim (grey 1), the teeth (colour 0:
-// teeth, their black flanks and the background blue between them) and the line over the tooth
-// tops (colour 1: black over a tooth, background between). Where two cogs' rings overlap the
-// pixel goes to the cog whose pitch circle is nearer, so the teeth meet on the pitch line.
+// From the axle out: a jewel bearing in its gold setting, the hub (grey 1), a ring of slots
+// (grey 2: lit bars and black slots), the web (grey 0, a sheen that goes round), the rim (grey
+// 1), the teeth (colour 0: teeth, their black flanks and the background blue between them) and
+// the line over the tooth tops (colour 1: black over a tooth, background between). The middle
+// cogs are wheels instead: their webs are spokes in the teeth's band, with the background
+// between them. Where two cogs' rings overlap the pixel goes to the cog whose pitch circle is
+// nearer, so the teeth meet on the pitch line.
+//
+// The cycled colours are the tables' steel greys; the colour is in what stands still. The
+// train turns in a well cut into a brass plate, a watch movement's, finished in diagonal
+// stripes: the well's floor is the background blue the teeth show between them, so the cogs'
+// edges meet it without a seam, and its cut edge is lit along the bottom and in shade along the
+// top. The jewels, the settings and the plate are round or still, so they need not turn.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -56,7 +64,12 @@ enum Band : uint8_t { kWeb = 0, kHubAndRim = 1, kSlots = 2, kTeeth = 3, kToothTo
 
 struct Inks {
     uint8_t background, hole, outline;
+    uint8_t jewel;   // 3: dark, ruby, its glint
+    uint8_t gold;    // 2: the setting, its light
+    uint8_t brass;   // kBrassShades, dark to light: the plate's stripes
+    uint8_t edge;    // 2: the well's cut edge in shade, and lit
 };
+constexpr int kBrassShades = 4;
 
 Palette cog2d_palette(Inks& inks) {
     Palette palette;
@@ -75,6 +88,10 @@ Palette cog2d_palette(Inks& inks) {
     inks.background = palette.add({kBackground});
     inks.hole = palette.add({{3, 3, 7}});
     inks.outline = palette.add({{5, 5, 9}});
+    inks.jewel = palette.add({{24, 2, 10}, {50, 6, 18}, {63, 44, 52}});
+    inks.gold = palette.add({{38, 26, 6}, {58, 46, 16}});
+    inks.brass = palette.add(hue_shifted_ramp({.hue = 40, .saturation = 0.5, .dark = 0.27, .light = 0.37, .shift = 0.15}, kBrassShades));
+    inks.edge = palette.add({{14, 9, 3}, {60, 52, 30}});
     return palette;
 }
 
@@ -83,6 +100,7 @@ struct Cog {
     int teeth;
     int sense;  // +1 or -1: which way round its angle is counted
     double offset = 0;  // entries
+    bool spoked = false;  // a wheel: spokes in the teeth's band for a web
     double pitch() const { return teeth * kModule / 2; }
     double tip() const { return pitch() + kModule; }
     double root() const { return pitch() - 1.25 * kModule; }
@@ -116,23 +134,64 @@ std::vector<Cog> cog_train() {
     }
     // The first cog's offset puts a tooth's middle at its top: only the relative phases matter.
     (void)kToothCentre;
+    // The two middle-sized cogs are wheels.
+    for (Cog& cog : cogs) cog.spoked = cog.teeth == 16 || cog.teeth == 20;
     return cogs;
+}
+
+// The bearing at the axle: a ruby lit from the upper left in a gold setting, round and still.
+uint8_t jewel(const Cog& cog, double px, double py, const Inks& inks) {
+    const double r = 0.16 * cog.pitch(), dx = px - cog.x, dy = py - cog.y, d = std::hypot(dx, dy);
+    if (d > r - 1.2) return uint8_t(inks.gold + (dx + dy < 0 ? 1 : 0));
+    if (std::hypot(dx + 0.35 * r, dy + 0.35 * r) < 0.25 * r) return uint8_t(inks.jewel + 2);
+    return uint8_t(inks.jewel + (dx + dy < 0.3 * r ? 1 : 0));
 }
 
 uint8_t cog_pixel(const Cog& cog, double px, double py, const Inks& inks) {
     const double d = std::hypot(px - cog.x, py - cog.y), r = cog.pitch();
     const int entry = int(std::floor(cog.entries_at(px, py))) & (kBandEntries - 1);
     auto band = [&](Band b) { return uint8_t(kBandEntries * b + entry); };
-    if (d < 0.13 * r) return inks.hole;
-    if (d < 0.16 * r) return inks.outline;
+    if (d < 0.16 * r) return jewel(cog, px, py, inks);
     if (d < 0.28 * r) return band(kHubAndRim);
     if (d < 0.31 * r) return inks.outline;
+    if (cog.spoked) {
+        if (d < 0.34 * r) return band(kHubAndRim);
+        if (d < cog.root() - 5) return band(kTeeth);
+        if (d < cog.root() - 3) return inks.outline;
+        if (d < cog.root()) return band(kHubAndRim);
+        if (d < cog.tip()) return band(kTeeth);
+        return band(kToothTops);
+    }
     if (d < 0.6 * r) return band(kSlots);
     if (d < 0.63 * r) return inks.outline;
     if (d < cog.root() - 3) return band(kWeb);
     if (d < cog.root()) return band(kHubAndRim);
     if (d < cog.tip()) return band(kTeeth);
     return band(kToothTops);
+}
+
+// The plate round the well: how far (x, y) lies outside the well, which runs kWellMargin
+// pixels beyond every cog's tooth tops.
+constexpr double kWellMargin = 4;
+
+double outside_well(const std::vector<Cog>& cogs, double px, double py) {
+    double nearest = 1e9;
+    for (const Cog& cog : cogs) nearest = std::min(nearest, std::hypot(px - cog.x, py - cog.y) - cog.tip() - kWellMargin);
+    return nearest;
+}
+
+uint8_t plate_pixel(const std::vector<Cog>& cogs, int x, int y, const Inks& inks) {
+    const double px = x + 0.5, py = y + 0.5, out = outside_well(cogs, px, py);
+    if (out < 0) return inks.background;
+    if (out < 2) {
+        // The cut edge: which way it faces, from the well's outline a pixel further on.
+        const double below = outside_well(cogs, px, py + 1.5);
+        return below < out ? uint8_t(inks.edge) : uint8_t(inks.edge + 1);
+    }
+    // Diagonal stripes 16 pixels apart, each lit across its width, blended by a 4 x 4 dither.
+    const double across = ((x + y) % 16) / 16.0;
+    const double t = 0.5 + 0.5 * std::sin(2 * M_PI * across);
+    return dithered_shade(inks.brass, kBrassShades, t, Bayer::four, x, y);
 }
 
 void write_cog2d(const std::filesystem::path& root) {
@@ -153,7 +212,11 @@ void write_cog2d(const std::filesystem::path& root) {
                     nearest = from_pitch;
                 }
             }
-            if (owner) picture.set(x, y, cog_pixel(*owner, px, py, inks));
+            if (owner) {
+                picture.set(x, y, cog_pixel(*owner, px, py, inks));
+                continue;
+            }
+            picture.set(x, y, plate_pixel(cogs, x, y, inks));
         }
     }
     write_tiled_picture(root, "maps/6_cog2d", picture, palette, TileSlots::scene);

@@ -111,14 +111,21 @@ std::vector<ShadeSet> shade_sets() {
 // them alone shows the same through every set, so its lines can share library rows across
 // frames.
 constexpr std::array<double, 3> kStillLevels{9, 13, 23};
-constexpr double kBackdrop = kStillLevels[0];
+
+// Round the cog the rows show entry 80, which the cycle leaves alone: the window's own dark
+// blue, darker than the cog's darkest shade (9) and of another hue, so that the dark flank of
+// its teeth stands against it. For the choice of rows it counts as a level of its own, far
+// below every shade, so that a row gives up shading before it gives up the cog's outline.
+constexpr uint8_t kBackdropEntry = kShades;
+constexpr double kBackdrop = -30;
 
 // ---- The cog, rendered.
 //
-// A spur gear of ten teeth, its web recessed between rim and hub, a five-sided nut on the stub of
-// its axle, seen from the left, its axle level and turned well away from the line of sight, so
-// that its tread of teeth comes towards the viewer down the right of it, through a lens a few
-// times the gear's size away; lit from the upper left. It turns a tooth in 30 frames: the shade
+// A spur gear of ten teeth, its web recessed between rim and hub, a flange as wide as the teeth
+// on the face we see, a five-sided nut on the stub of its axle, seen from the left, its axle
+// level and turned well away from the line of sight, so that its tread of teeth comes towards
+// the viewer down the right of it, through a lens a few times the gear's size away; lit from the
+// upper left. It turns a tooth in 30 frames: the shade
 // cycle's period, so that the cycle itself can turn the teeth. The 60 frames are two teeth, and
 // the nut's five flats tell the halves apart.
 //
@@ -129,7 +136,11 @@ constexpr double kBackdrop = kStillLevels[0];
 // falling away into the dark root), so the cycle turns the teeth along the tread and the same
 // row serves every frame. The faces of rim, teeth, web, hub and nut are drawn in the still
 // levels by the light they get. What is left to change from frame to frame is the outline of
-// the teeth against the backdrop and the face, and the nut.
+// the teeth against the backdrop on the tread's side, and the nut: the flange keeps the face's
+// outline one ellipse in every frame, where the teeth's ends would otherwise notch it by a
+// pixel here and there from frame to frame. Frame 0's given rows make some lines alike (line 4
+// and line 127, lines 6 and 7, ...): the gear is drawn a twentieth smaller than its sizes say,
+// which keeps its top and bottom off the lines those rows tie to lines beside it.
 //
 // A sample follows its ray from the lens through the gear's parts: each is a ring between two
 // radii or a convex prism (a tooth, the nut) between two planes along the axle, so its entry
@@ -155,13 +166,15 @@ constexpr double kNutFlat = 11, kAxleRadius = 5;  // the nut's half width across
 constexpr double kToothRootHalf = 9.5, kToothTipHalf = 6;  // half widths across the tooth
 constexpr double kRimHalf = 17, kWebHalf = 8, kHubHalf = 21, kNutTop = 26, kAxleEnd = 29;
 constexpr double kChamfer = 1.2;
+constexpr double kFlange = 2;
+constexpr double kSpread = 1.05;  // gear pixels a picture pixel
 constexpr double kYaw = 66 * M_PI / 180, kLens = 260;
 constexpr double kCentreX = kLineWidth / 2.0 - 5;
 // The axle level with the viewer and halfway between lines 24 and 99: frame 0's given rows tie
 // lines 24-26 to lines 98-102, which the gear then shows alike.
 constexpr double kCentreY = kLines / 2.0 - 3.5;
 
-enum class Surface { none, face, web, rim_inside, hub_face, hub_side, nut_face, nut_side, axle_end, axle_side, tread };
+enum class Surface { none, face, web, rim_inside, hub_face, hub_side, nut_face, nut_side, axle_end, axle_side, tread, flange_side };
 
 struct Hit {
     double t = 1e9;
@@ -195,7 +208,7 @@ public:
         out.surface.assign(out.level.size(), Surface::none);
         constexpr int kGrid = 3;
         auto sample = [&](int x, int y, int sx, int sy) {
-            return cast(x + (sx + 0.5) / kGrid - kCentreX, kCentreY - (y + (sy + 0.5) / kGrid));
+            return cast(kSpread * (x + (sx + 0.5) / kGrid - kCentreX), kSpread * (kCentreY - (y + (sy + 0.5) / kGrid)));
         };
         // The middle sample of every pixel first; where a pixel's neighbours show the same
         // surface there, it is inside that surface and needs no more.
@@ -255,6 +268,7 @@ private:
         ring(origin, view, kAxleRadius, kHubRadius, -kHubHalf, kHubHalf, Surface::hub_face, Surface::hub_side, Surface::none, best);
         ring(origin, view, kHubRadius, kRimInside, -kWebHalf, kWebHalf, Surface::web, Surface::none, Surface::none, best);
         ring(origin, view, kRimInside, kRootRadius, -kRimHalf, kRimHalf, Surface::face, Surface::tread, Surface::rim_inside, best);
+        ring(origin, view, kRimInside, kTipRadius, kRimHalf, kRimHalf + kFlange, Surface::face, Surface::flange_side, Surface::rim_inside, best);
         // The ray's path through the rim's thickness, in the gear's plane: only the teeth near it
         // can be hit.
         const Vec from = origin + ((kRimHalf - origin.z) / view.z) * view;
@@ -484,6 +498,126 @@ struct TurningCog {
     RowError free_frames, frame0;
 };
 
+// The outline as the rows show it, frame by frame: a pixel of the cog with the backdrop above
+// and below it on its frame's neighbouring lines, or one of the backdrop with the cog either side
+// of it on its line, is a splinter, which the eye sees as dirt on the outline however small the
+// error it stands for. A splinter is mended where that leaves fewer splinters in the frames
+// that show the rows it touches: in its own row (the pixel to the backdrop, a notch filled from
+// either side, a whole sliver cleared), in the row above or below (the sliver carried on), or,
+// for a free line, by showing another row made for its line of the box that shows it nearly as
+// well.
+bool splinter(const RowLibrary& library, int line, int x) {
+    const int y = line % kLines;
+    if (y == 0 || y == kLines - 1 || x == 0 || x == kLineWidth - 1) return false;
+    auto back = [&](int l, int px) {
+        return library.rows[std::size_t(library.assignment[std::size_t(l)]) * kLineWidth + px] == kBackdropEntry;
+    };
+    return back(line, x) ? !back(line, x - 1) && !back(line, x + 1) : back(line - 1, x) && back(line + 1, x);
+}
+
+void remove_splinters(const RowProblem& problem, RowLibrary& library) {
+    std::vector<std::vector<int>> users(kLibraryRows);
+    for (std::size_t l = 0; l < library.assignment.size(); ++l) users[std::size_t(library.assignment[l])].push_back(int(l));
+    // The splinters round pixel x of the lines that show `row`, and their neighbours.
+    auto around = [&](int row, int x) {
+        int count = 0;
+        for (int l : users[std::size_t(row)]) {
+            for (int dl : {-1, 0, 1}) {
+                const int line = l + dl;
+                if (line < 0 || line >= int(library.assignment.size()) || (dl != 0 && line / kLines != l / kLines)) continue;
+                for (int dx : {-1, 0, 1}) count += splinter(library, line, x + dx);
+            }
+        }
+        return count;
+    };
+    // A mend: row `row`'s pixel x to `value`, kept if it leaves fewer splinters round it.
+    auto try_mend = [&](int row, int x, uint8_t value) {
+        uint8_t& pixel = library.rows[std::size_t(row) * kLineWidth + x];
+        if (pixel == value) return false;
+        const uint8_t was = pixel;
+        const int before = around(row, x);
+        pixel = value;
+        if (around(row, x) < before) return true;
+        pixel = was;
+        return false;
+    };
+    auto pixel_of = [&](int line, int x) { return library.rows[std::size_t(library.assignment[std::size_t(line)]) * kLineWidth + x]; };
+    // The whole run of line `line`'s sliver about x (cog with the backdrop above and below) to the
+    // backdrop, kept if it leaves fewer splinters round it.
+    auto clear_sliver = [&](int line, int x) {
+        const int row = library.assignment[std::size_t(line)];
+        int from = x, to = x;
+        while (from > 1 && splinter(library, line, from - 1) && pixel_of(line, from - 1) != kBackdropEntry) --from;
+        while (to < kLineWidth - 2 && splinter(library, line, to + 1) && pixel_of(line, to + 1) != kBackdropEntry) ++to;
+        auto count = [&] {
+            int c = 0;
+            for (int px = from; px <= to; ++px) c += around(row, px);
+            return c;
+        };
+        const std::vector<uint8_t> was(library.rows.begin() + std::ptrdiff_t(row) * kLineWidth + from,
+                                       library.rows.begin() + std::ptrdiff_t(row) * kLineWidth + to + 1);
+        const int before = count();
+        for (int px = from; px <= to; ++px) library.rows[std::size_t(row) * kLineWidth + px] = kBackdropEntry;
+        if (count() < before) return true;
+        std::copy(was.begin(), was.end(), library.rows.begin() + std::ptrdiff_t(row) * kLineWidth + from);
+        return false;
+    };
+    for (int pass = 0; pass < 6; ++pass) {
+        for (int l = 0; l < int(library.assignment.size()); ++l) {
+            for (int x = 1; x + 1 < kLineWidth; ++x) {
+                if (!splinter(library, l, x)) continue;
+                const int row = library.assignment[std::size_t(l)];
+                if (pixel_of(l, x) == kBackdropEntry) {
+                    // A notch in the cog: fill it from either side.
+                    if (!try_mend(row, x, pixel_of(l, x - 1))) try_mend(row, x, pixel_of(l, x + 1));
+                } else if (!try_mend(row, x, kBackdropEntry) && !clear_sliver(l, x)) {
+                    // A sliver of the cog: or else carry it on to the line above or below.
+                    if (!try_mend(library.assignment[std::size_t(l - 1)], x, pixel_of(l, x))) {
+                        try_mend(library.assignment[std::size_t(l + 1)], x, pixel_of(l, x));
+                    }
+                }
+            }
+        }
+    }
+    // What is left: a free line may show instead another row made for its line of the box, where
+    // that leaves fewer splinters on it and its neighbours and shows it nearly as well.
+    auto error = [&](int line, int row) {
+        const auto& levels = problem.palettes[std::size_t(problem.palette_of[std::size_t(line)])];
+        double sum = 0;
+        for (int x = 0; x < kLineWidth; ++x) {
+            const double d = levels[library.rows[std::size_t(row) * kLineWidth + x]] - problem.targets[std::size_t(line) * kLineWidth + x];
+            sum += problem.weights[std::size_t(line) * kLineWidth + x] * d * d;
+        }
+        return sum;
+    };
+    auto splinters_at = [&](int line) {
+        int count = 0;
+        for (int dl : {-1, 0, 1}) {
+            for (int x = 0; x < kLineWidth; ++x) count += splinter(library, line + dl, x);
+        }
+        return count;
+    };
+    std::vector<std::vector<int>> rows_of_line(kLines);
+    for (std::size_t l = 0; l < library.assignment.size(); ++l) rows_of_line[l % kLines].push_back(library.assignment[l]);
+    for (int l = 0; l < int(library.assignment.size()); ++l) {
+        const int y = l % kLines;
+        if (problem.fixed[std::size_t(l)] >= 0 || y == 0 || y == kLines - 1) continue;
+        int& shown = library.assignment[std::size_t(l)];
+        int best_splinters = splinters_at(l);
+        if (best_splinters == 0) continue;
+        const double limit = 1.5 * error(l, shown) + 200;
+        int best = shown;
+        for (int row : rows_of_line[std::size_t(y)]) {
+            shown = row;
+            const int count = splinters_at(l);
+            if (count < best_splinters && error(l, row) <= limit) {
+                best_splinters = count;
+                best = row;
+            }
+        }
+        shown = best;
+    }
+}
 const TurningCog& turning_cog() {
     static const TurningCog cog = [] {
         TurningCog c;
@@ -491,8 +625,11 @@ const TurningCog& turning_cog() {
         RowProblem problem;
         problem.width = kLineWidth;
         problem.rows = kLibraryRows;
-        problem.values = kShades;
-        for (const ShadeSet& set : c.sets) problem.palettes.emplace_back(set.begin(), set.end());
+        problem.values = kShades + 1;
+        for (const ShadeSet& set : c.sets) {
+            problem.palettes.emplace_back(set.begin(), set.end());
+            problem.palettes.back().push_back(kBackdrop);
+        }
         CogRenderer renderer;
         for (int f = 0; f < kFrames; ++f) {
             const CogRenderer::Frame frame = renderer.frame(f, c.sets[std::size_t(f % kShadeSets)]);
@@ -517,6 +654,7 @@ const TurningCog& turning_cog() {
             problem.tracks.push_back(track);
         }
         c.library = quantise_rows(problem, 30);
+        for (int round = 0; round < 4; ++round) remove_splinters(problem, c.library);
         c.free_frames = row_error(problem, c.library, [](int l) { return l >= kLines; });
         c.frame0 = row_error(problem, c.library, [](int l) { return l < kLines; });
         return c;
@@ -526,11 +664,12 @@ const TurningCog& turning_cog() {
 
 // ---- The panel.
 //
-// An engine room's dark panel, so that the cog, whose brightest level is about half the DAC's
-// range, is the brightest thing on the screen. The window round the box is larger than the box
-// and its inside is the cog's backdrop grey exactly, so that the box's edges vanish and the cog
-// turns with room about it; a raised bezel with bolts frames it. Two dim gauges and a row of
-// lamps at the sides, a copper pipe along the foot.
+// An engine room's panel in a deep green enamel, dark, so that the cog, whose brightest level is
+// about half the DAC's range, is the brightest thing on the screen. The window round the box is
+// larger than the box and its inside is the cog's dark blue exactly, so that the box's edges
+// vanish and the cog turns with room about it; a lamp hidden in the brass bezel lights the
+// window's rim, a cold line along its edge that fades into the blue before it reaches the box.
+// Two dim gauges and a row of lamps at the sides, a copper pipe along the foot.
 
 struct Inks {
     uint8_t backdrop;  // the window's inside: the cog's backdrop level
@@ -538,22 +677,24 @@ struct Inks {
     uint8_t bezel;     // kBezelShades
     uint8_t copper;    // kCopperShades
     uint8_t needle, lamp;  // lamp: 3 colours, each dim and lit
+    uint8_t rim;           // kRimShades of the rim's light, brightest first
 };
-constexpr int kPlateShades = 5, kBezelShades = 6, kCopperShades = 5;
+constexpr int kPlateShades = 5, kBezelShades = 6, kCopperShades = 5, kRimShades = 3;
 
 Palette cog3d_palette(const std::vector<ShadeSet>& sets, Inks& inks) {
     Palette palette;
     std::vector<Colour6> shades;
     for (int level : sets[0]) shades.push_back({uint8_t(level), uint8_t(level), uint8_t(level)});
     palette.add(shades);
-    const uint8_t b = uint8_t(kBackdrop);
-    inks.backdrop = palette.add({{b, b, b}});
-    inks.plate = palette.add(hue_shifted_ramp({.hue = 205, .saturation = 0.3, .dark = 0.05, .light = 0.2, .shift = 0.2}, kPlateShades));
-    inks.bezel = palette.add(hue_shifted_ramp({.hue = 210, .saturation = 0.14, .dark = 0.04, .light = 0.34, .shift = 0.2}, kBezelShades));
+    inks.backdrop = palette.add({{2, 4, 13}});
+    if (inks.backdrop != kBackdropEntry) throw std::logic_error("the turning cog's backdrop is not entry 80");
+    inks.plate = palette.add(hue_shifted_ramp({.hue = 165, .saturation = 0.42, .dark = 0.05, .light = 0.2, .shift = 0.2}, kPlateShades));
+    inks.bezel = palette.add(hue_shifted_ramp({.hue = 42, .saturation = 0.5, .dark = 0.05, .light = 0.42, .shift = 0.25}, kBezelShades));
     inks.copper = palette.add(hue_shifted_ramp({.hue = 22, .saturation = 0.55, .dark = 0.07, .light = 0.42, .warm_hue = 40}, kCopperShades));
     inks.needle = palette.add({from_hsl(32, 0.9, 0.5)});
     inks.lamp = palette.add({from_hsl(38, 0.7, 0.14), from_hsl(38, 0.95, 0.42), from_hsl(130, 0.5, 0.11), from_hsl(130, 0.7, 0.3),
                              from_hsl(0, 0.5, 0.12), from_hsl(0, 0.75, 0.34)});
+    inks.rim = palette.add({{30, 52, 60}, {14, 30, 44}, {6, 14, 30}});
     return palette;
 }
 
@@ -662,8 +803,18 @@ Canvas cog3d_panel(const Inks& inks) {
         fill_rect(c, fx + 29, 214, 6, 16, uint8_t(inks.copper + 2));
         fill_rect(c, fx + 29, 214, 2, 16, uint8_t(inks.copper + 4));
     }
-    // The window, the bezel round it and its bolts.
+    // The window, its rim lit from inside the bezel, the bezel round it and its bolts.
     fill_rect(c, kWindowX, kWindowY, kWindowW, kWindowH, inks.backdrop);
+    for (int y = kWindowY; y < kWindowY + kWindowH; ++y) {
+        for (int x = kWindowX; x < kWindowX + kWindowW; ++x) {
+            const int in = std::min({x - kWindowX, kWindowX + kWindowW - 1 - x, y - kWindowY, kWindowY + kWindowH - 1 - y});
+            // The line of light, then its fall-off in a 2 x 2 dither over the next three pixels.
+            const double light = in == 0 ? 1 : 0.75 - 0.25 * in;
+            if (light <= 0) continue;
+            const int shade = in == 0 ? 0 : 1 + int(bayer_threshold(Bayer::two, x, y) > light);
+            if (shade < kRimShades) c.set(x, y, uint8_t(inks.rim + shade));
+        }
+    }
     draw_bezel(c, inks, kWindowX, kWindowY, kWindowW, kWindowH, kBezel, 6);
     const int bx0 = kWindowX - kBezel / 2, by0 = kWindowY - kBezel / 2, bx1 = kWindowX + kWindowW - 1 + kBezel / 2,
               by1 = kWindowY + kWindowH - 1 + kBezel / 2;
@@ -707,16 +858,17 @@ void write_cog3d_tables(const std::filesystem::path& folder) {
     std::fprintf(out,
                  "// Written by zobravine-data with the sheet maps/7_cog3d.bmp, whose library rows these offsets\n"
                  "// name. The 59 frames after frame 0 show the rendered cog with a mean error of %.3f and at\n"
-                 "// most %.0f grey levels a pixel (frame 0, whose rows are given: %.3f and %.0f); %d library rows\n"
-                 "// are used.\n"
-                 "#include \"scenes/cog3d.h\"\n\nconst uint16_t cog3d_rows[kCogFrames * kCogLines] = {",
-                 cog.free_frames.mean, cog.free_frames.worst, cog.frame0.mean, cog.frame0.worst, cog.library.used_rows);
+                 "// most %.0f levels a pixel, the backdrop counted as level %.0f (frame 0, whose rows are given:\n"
+                 "// %.3f and %.0f); %d library rows are used.\n"
+                 "#include \"scenes/cog3d.h\"\n\n"
+                 "constinit const std::array<uint16_t, kCogFrames * kCogLines> cog3d_rows = {",
+                 cog.free_frames.mean, cog.free_frames.worst, kBackdrop, cog.frame0.mean, cog.frame0.worst, cog.library.used_rows);
     for (std::size_t i = 0; i < cog.library.assignment.size(); ++i) {
         if (i % kLines == 0) std::fprintf(out, "\n    // frame %zu", i / kLines);
         if (i % 12 == 0) std::fprintf(out, "\n   ");
         std::fprintf(out, " 0x%04X,", kLibraryStart + kLibraryRowBytes * cog.library.assignment[i]);
     }
-    std::fprintf(out, "\n};\n\nconst uint8_t cog3d_shades[kCogShadesBytes] = {");
+    std::fprintf(out, "\n};\n\nconstinit const std::array<uint8_t, kCogShadesBytes> cog3d_shades = {");
     for (std::size_t s = 0; s < cog.sets.size(); ++s) {
         std::fprintf(out, "\n    // set %zu", s);
         for (int i = 0; i < kShades; ++i) {

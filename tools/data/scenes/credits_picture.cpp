@@ -8,10 +8,11 @@
 // and since 960 rows are 15 turns of the 64 the flow runs on across the join. The sheet's
 // entries 0..63 are the pattern as the first step writes it, so that step changes nothing.
 //
-// The roll's background and the shadows are in entries 64 and up, which nothing cycles. Lines
-// of text start on tile rows, so that a letter shares its tiles with every other copy of it at
-// the same phase of the 64-row flow (a centred line of odd length lies half a letter across the
-// tile columns); the roll so needs about 210 distinct tiles, within the 224 of a scene sheet.
+// The roll's background, its still lettering and the shadows are in entries 64 and up, which
+// nothing cycles. Lines of text start on tile rows and tile columns, so that a letter shares its
+// tiles with every other copy of it (in the flow, at the same phase of the 64-row flow).
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -33,7 +34,8 @@ constexpr int kPhase = 40;  // which part of the pattern the first rows show at 
 // Indices of the drawing layer: 0 is nothing drawn, kFlow a stroke that takes the flowing colour
 // of its row; the rest are final indices.
 constexpr uint8_t kFlow = 1;
-constexpr uint8_t kBackground = 64, kShadow = 65;
+constexpr uint8_t kBackground = 64, kShadow = 65, kCream = 66, kQuilt = 67, kRim = 68;
+constexpr uint8_t kYellow = 69, kOrange = 70, kSteel = 71, kViolet = 72;  // the cast's
 
 // The pattern the scene cycles, as runs of one colour, in entry order.
 std::vector<Colour6> cycle_pattern() {
@@ -54,17 +56,43 @@ std::vector<Colour6> cycle_pattern() {
 uint8_t flow_index(int y) { return uint8_t(((kPhase - y) % kCycleEntries + kCycleEntries) % kCycleEntries); }
 
 // ---- Lettering.
+//
+// Lines are 16 pixels a letter (the font at twice its size) or 32 (four times), at most 18
+// letters between the side chains, and start on a tile column, so that each letter keeps to its
+// own tiles (the texts are written to an even length, which so sits in the middle). Lines in the flowing
+// colours take a tile for each letter at each of the flow's four tile-row phases they stand on;
+// the still lines, in a cream the cycle leaves alone, one tile for each letter wherever they stand,
+// which is what lets the roll carry a line on every effect within the 224 tiles.
+enum class Ink { flow, still };
 
 struct Line {
     int row;  // the tile row of its top
     std::string_view text;
     int scale;  // 2: one tile a letter; 4: two by two
+    Ink ink;
 };
 
-// Centred; a line of odd length at scale 2 so lies across tile boundaries.
+// A line in the flow is outlined in a still pale blue, so that it reads as well where the flow
+// is at its dark blue and black as where it is light; its shadow falls from the outline.
 void draw_line_of_text(Canvas& layer, const Line& line) {
-    const int width = 8 * line.scale * int(line.text.size());
-    draw_text(layer, (kWidth - width) / 2, 16 * line.row, line.text, {kFlow, kShadow}, line.scale);
+    const int letter = 8 * line.scale, width = letter * int(line.text.size());
+    const int x = (kWidth - width) / 2 / 16 * 16, y = 16 * line.row;
+    if (line.ink == Ink::still) {
+        draw_text(layer, x, y, line.text, {kCream, kShadow}, line.scale);
+        return;
+    }
+    // A pixel in from the cell's corner, so that the outline and the shadow stay in the letter's
+    // own tiles.
+    Canvas text(kWidth, letter, 0);
+    draw_text(text, x + 1, 1, line.text, {kFlow, 0}, line.scale);
+    add_outline(text, 0, kRim);
+    const Canvas lettered = text;
+    for (int ty = 0; ty + 1 < text.height(); ++ty) {
+        for (int tx = 0; tx + 1 < kWidth; ++tx) {
+            if (lettered.at(tx, ty) != 0 && lettered.at(tx + 1, ty + 1) == 0) text.set(tx + 1, ty + 1, kShadow);
+        }
+    }
+    layer.blit(text, 0, y, 0);
 }
 
 // ---- Ornaments, drawn as strokes and then given the letters' shadow.
@@ -101,15 +129,12 @@ void draw_rule(Canvas& c, int row, int half_width) {
     fill_diamond(c, cx, cy, 2, kShadow);
 }
 
-// A four-pointed star of radius r centred at (cx, cy), on each side of a heading `width` wide at
-// tile row `row` (two rows tall).
-void draw_heading_stars(Canvas& c, int row, int width) {
-    const int cy = 16 * row + 14, r = 9, w = 2;
-    for (int cx : {(kWidth - width) / 2 - 18, (kWidth + width) / 2 + 14}) {
-        fill_polygon(c, {{cx, cy - r}, {cx + w, cy - w}, {cx + r, cy}, {cx + w, cy + w}, {cx, cy + r}, {cx - w, cy + w},
-                         {cx - r, cy}, {cx - w, cy - w}},
-                     kFlow);
-    }
+// A four-pointed star of radius r centred at (cx, cy).
+void draw_star(Canvas& c, int cx, int cy, int r) {
+    const int w = std::max(1, r / 4);
+    fill_polygon(c, {{cx, cy - r}, {cx + w, cy - w}, {cx + r, cy}, {cx + w, cy + w}, {cx, cy + r}, {cx - w, cy + w},
+                     {cx - r, cy}, {cx - w, cy - w}},
+                 kFlow);
 }
 
 // Every stroke pixel casts its shadow `offset` pixels right and down onto what is still empty,
@@ -125,52 +150,147 @@ void add_shadow(Canvas& c, int offset) {
     }
 }
 
+// The background: a quilt of fine diagonals, a shade lighter than the night blue, crossing every
+// 16 pixels, so that every tile of it is one tile and the letters keep to theirs.
+uint8_t background_at(int x, int y) {
+    const int a = (x + y) % 16, b = (x - y + 16 * kRollHeight) % 16;
+    return a == 0 || b == 0 ? kQuilt : kBackground;
+}
+
 // The drawing layer laid on the background: strokes take their row's flowing index.
 Canvas compose(const Canvas& layer) {
     Canvas roll(kWidth, kRollHeight, kBackground);
     for (int y = 0; y < kRollHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const uint8_t v = layer.at(x, y);
-            if (v == kFlow) roll.set(x, y, flow_index(y));
-            else if (v != 0) roll.set(x, y, v);
+            roll.set(x, y, v == kFlow ? flow_index(y) : v != 0 ? v : background_at(x, y));
         }
     }
     return roll;
 }
 
+// The cast of the demo in a row of small pictures under "THE END": the duck, a cog, the ship,
+// a bat and the rocket, each in its own tile in still colours and outlined in the shadow's
+// black, on a ribbon of the flow rimmed in the pale blue the flowing letters have.
+void draw_cast(Canvas& layer, int row) {
+    Canvas ribbon(kWidth, 16, 0);
+    fill_rounded_box(ribbon, 33, 1, kWidth - 66, 14, 6, kFlow);
+    add_outline(ribbon, 0, kRim);
+    layer.blit(ribbon, 0, 16 * row, 0);
+    Canvas c(kWidth, 16, 0);
+    const int y = 0;
+    auto at = [&](int k) { return 16 * (4 + 3 * k); };  // tile columns 4, 7, 10, 13, 16
+    // The duck, facing right.
+    {
+        const int x = at(0);
+        fill_ellipse(c, x + 7, y + 11, 6, 4, kYellow);
+        fill_circle(c, x + 10, y + 5, 3, kYellow);
+        fill_rect(c, x + 13, y + 5, 3, 2, kOrange);
+        c.set(x + 11, y + 4, kShadow);
+        fill_rect(c, x + 2, y + 8, 2, 2, kYellow);
+    }
+    // A cog: eight teeth round a hub with its hole.
+    {
+        const int x = at(1) + 8, cy = y + 8;
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * M_PI / 4;
+            fill_circle(c, x + int(std::lround(6 * std::cos(a))), cy + int(std::lround(6 * std::sin(a))), 1, kSteel);
+        }
+        fill_circle(c, x, cy, 5, kSteel);
+        fill_circle(c, x, cy, 2, kShadow);
+    }
+    // The ship: a hull and two sails.
+    {
+        const int x = at(2);
+        fill_polygon(c, {{x + 1, y + 11}, {x + 15, y + 11}, {x + 12, y + 15}, {x + 4, y + 15}}, kOrange);
+        fill_rect(c, x + 7, y + 1, 1, 10, kShadow);
+        fill_polygon(c, {{x + 8, y + 2}, {x + 14, y + 9}, {x + 8, y + 9}}, kCream);
+        fill_polygon(c, {{x + 6, y + 4}, {x + 6, y + 10}, {x + 2, y + 10}}, kCream);
+    }
+    // A bat, wings spread.
+    {
+        const int x = at(3);
+        fill_polygon(c, {{x + 1, y + 5}, {x + 6, y + 7}, {x + 8, y + 5}, {x + 10, y + 7}, {x + 15, y + 5}, {x + 13, y + 11},
+                         {x + 10, y + 9}, {x + 8, y + 12}, {x + 6, y + 9}, {x + 3, y + 11}},
+                     kViolet);
+        c.set(x + 7, y + 7, kOrange);
+        c.set(x + 9, y + 7, kOrange);
+    }
+    // The rocket, nose up, with its flame.
+    {
+        const int x = at(4);
+        fill_ellipse(c, x + 8, y + 7, 3, 6, kSteel);
+        fill_polygon(c, {{x + 5, y + 9}, {x + 3, y + 13}, {x + 6, y + 12}}, kOrange);
+        fill_polygon(c, {{x + 11, y + 9}, {x + 13, y + 13}, {x + 10, y + 12}}, kOrange);
+        fill_circle(c, x + 8, y + 6, 1, kShadow);
+        fill_polygon(c, {{x + 7, y + 13}, {x + 9, y + 13}, {x + 8, y + 15}}, kYellow);
+    }
+    add_outline(c, 0, kShadow);
+    layer.blit(c, 0, 16 * row, 0);
+}
+
+// The roll, row by row. The demo opens it on its first screen, rows 0-14, while the window
+// opens; it moves up a line every two frames and the scene ends at its 5000th frame with roll
+// lines 540-779 on the screen (2460 lines on from the first screen, 2.56 times round its 960):
+// rows 34-48 are the closing picture that the demo cuts to the restart on, and the 60 rows
+// come by two and a half times, so they are worth reading twice.
 Canvas credit_roll() {
     static constexpr Line kLines[] = {
-        {2, "ZOBRAVINE", 4},
-        {7, "A VGA DEMO", 2},
-        {9, "FOR THE 8086", 2},
-        {15, "SCENES", 4},
-        {19, "THE 8086", 2},
-        {21, "PERSPECTIVE", 2},
-        {23, "LAND AND VAN", 2},
-        {25, "SKY AND CLOUDS", 2},
-        {27, "FLAT COGS", 2},
-        {29, "TURNING COG", 2},
-        {31, "LED TICKER", 2},
-        {33, "PLASMA", 2},
-        {35, "TOWER AND BATS", 2},
-        {37, "ROTOZOOM", 2},
-        {39, "CIRCUIT BOARD", 2},
-        {41, "SAILING SHIP", 2},
-        {43, "PARALLAX ROCKET", 2},
-        {45, "THIS CREDIT ROLL", 2},
-        {50, "MADE BY", 4},
-        {53, "THE ZOBRAVINE TEAM", 2},
-        {55, "CODE, ART, MUSIC", 2},
-        {57, "THANK YOU!", 2},
+        // The title.
+        {1, "ZOBRAVINE", 4, Ink::flow},
+        {3, "A VGA DEMO ON 8086", 2, Ink::still},
+        // How each scene is done: its name in the flow, the trick in cream.
+        {5, "THE 8086", 2, Ink::flow},
+        {6, "START ADDRESS PANS", 2, Ink::still},
+        {7, "ROAD TO SUNSET", 2, Ink::flow},
+        {8, "160 COLOURS ROLL", 2, Ink::still},
+        {9, "VAN IN THE HILLS", 2, Ink::flow},
+        {10, "ROAD BELOW SPLIT", 2, Ink::still},
+        {11, "DUCK ON A POND", 2, Ink::flow},
+        {12, "SKY RAMP STAYS PUT", 2, Ink::still},
+        {13, "WATCH COGS", 2, Ink::flow},
+        {14, "THE DAC TURNS THEM", 2, Ink::still},
+        {15, "TURNING COG 3D", 2, Ink::flow},
+        {16, "352 LATCHED ROWS", 2, Ink::still},
+        {17, "LED TICKER", 2, Ink::flow},
+        {18, "EACH LAMP A COLOUR", 2, Ink::still},
+        {19, "PLASMA", 2, Ink::flow},
+        {20, "208 COLOURS ROLL", 2, Ink::still},
+        {21, "TOWER AND BATS", 2, Ink::flow},
+        {22, "BATS RUN AS CODE", 2, Ink::still},
+        {23, "ROTOZOOM", 2, Ink::flow},
+        {24, "FAT PIXELS BY CRTC", 2, Ink::still},
+        {25, "BOARD AND LIGHTS", 2, Ink::flow},
+        {26, "16 COLOURS RUN", 2, Ink::still},
+        {27, "SAILING SHIP", 2, Ink::flow},
+        {28, "SEA IN THE SPLIT", 2, Ink::still},
+        {29, "ROCKET RIDES", 2, Ink::flow},
+        {30, "HILLS SLIDE BY DAC", 2, Ink::still},
+        {31, "THIS CREDIT ROLL", 2, Ink::flow},
+        {32, "SCROLLS TWO COPIES", 2, Ink::still},
+        // The closing picture, lines 540-779.
+        {35, "THANKS FOR", 2, Ink::still},
+        {36, "WATCHING, ALL!", 2, Ink::still},
+        {38, "THE END", 4, Ink::flow},
+        {44, "SEE YOU NEXT LOOP!", 2, Ink::flow},
+        // Greetings, and so back to the title.
+        {50, "GREETINGS TO", 2, Ink::flow},
+        {52, "RETRACE RAMBLERS", 2, Ink::still},
+        {53, "PALETTE PICNIC", 2, Ink::still},
+        {54, "THE LATCH CREW", 2, Ink::still},
+        {55, "COLOUR CYCLISTS!", 2, Ink::still},
+        {56, "SPLIT LINERS", 2, Ink::still},
+        {58, "AND YOU!", 2, Ink::flow},
     };
     Canvas layer(kWidth, kRollHeight, 0);
     draw_side_chains(layer);
-    draw_rule(layer, 5, 136);
-    draw_rule(layer, 12, 104);
-    draw_rule(layer, 47, 104);
-    draw_heading_stars(layer, 15, 6 * 32);
-    draw_heading_stars(layer, 50, 7 * 32);
+    draw_rule(layer, 4, 136);
+    draw_rule(layer, 41, 120);
+    draw_rule(layer, 46, 104);
+    for (int cx : {28, 292}) draw_star(layer, cx, 16 * 39, 11);
+    for (int cx : {36, 284}) draw_star(layer, cx, 16 * 36, 5);
     add_shadow(layer, 1);
+    draw_cast(layer, 42);
     for (const Line& line : kLines) draw_line_of_text(layer, line);
     return compose(layer);
 }
@@ -178,7 +298,8 @@ Canvas credit_roll() {
 void write_credits(const std::filesystem::path& root) {
     Palette palette;
     palette.add(cycle_pattern());
-    palette.add({{2, 3, 10}, {0, 0, 3}});  // kBackground, kShadow
+    palette.add({{3, 4, 14}, {0, 0, 3}, {62, 56, 40}, {8, 9, 24}, {40, 48, 63}});  // kBackground, kShadow, kCream, kQuilt, kRim
+    palette.add({{63, 56, 12}, {62, 30, 8}, {44, 46, 52}, {34, 20, 46}});        // kYellow, kOrange, kSteel, kViolet
 
     const Canvas roll = credit_roll();
     // The 61st row: the roll's first row again.

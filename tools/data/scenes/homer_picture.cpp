@@ -41,7 +41,7 @@ struct HomerInks {
     uint8_t leaf;        // 3 shades, darkest first
     uint8_t petal;       // 2 shades
     uint8_t reed;        // 3 shades, darkest first
-    uint8_t cloud;       // 3 shades, darkest first
+    uint8_t cloud;       // 4 shades: its outline, its sunlit underside, its body, its lit tops
 };
 constexpr int kWaterShades = 6;
 
@@ -67,7 +67,7 @@ Palette homer_palette(HomerInks& k) {
     k.leaf = palette.add(hue_shifted_ramp({.hue = 120, .saturation = 0.55, .dark = 0.16, .light = 0.5}, 3));
     k.petal = palette.add({from_hsl(335, 0.8, 0.72), from_hsl(340, 0.9, 0.88)});
     k.reed = palette.add(hue_shifted_ramp({.hue = 80, .saturation = 0.45, .dark = 0.12, .light = 0.42}, 3));
-    k.cloud = palette.add({{48, 42, 58}, {60, 50, 56}, {63, 62, 63}});
+    k.cloud = palette.add({{30, 24, 46}, {63, 44, 44}, {54, 50, 60}, {63, 62, 63}});
     reserve_text_colours(palette);
     return palette;
 }
@@ -260,17 +260,31 @@ void write_homer(const std::filesystem::path& root) {
     write_tiled_picture(root, "maps/5_homer", picture, palette, TileSlots::scene);
 }
 
-// The cloud: one 16 x 16 frame, a puff lit from above, in entries the ramp never writes.
+// The cloud: the scene shows one 16 x 16 frame, so the frame's width is given to a cumulus that
+// reads at a glance: three puffs on a flat base, its tops white where the evening sky lights
+// them, its underside warm with the sunset, and round it a line of its own darkest lavender so
+// that it keeps its shape on the blue and on the rose of the sky alike. It fills the frame's top
+// nine lines only: the second cloud flies at screen line 112, and so stays above the far trees,
+// which the sky's ramp puts at line 121. Entries the ramp never writes.
 Canvas cloud_frame(const HomerInks& k) {
+    Canvas shape(16, 16, 0);
+    fill_circle(shape, 4, 5, 2, 1);
+    fill_circle(shape, 8, 4, 3, 1);
+    fill_circle(shape, 12, 5, 2, 1);
+    fill_rect(shape, 1, 4, 14, 4, 1);
+    shape.set(1, 4, 0);
+    shape.set(14, 4, 0);
     Canvas frame(16, 16, 0);
-    fill_ellipse(frame, 5, 9, 4, 3, k.cloud);
-    fill_ellipse(frame, 10, 8, 5, 4, k.cloud);
-    fill_ellipse(frame, 7, 6, 3, 3, k.cloud);
-    fill_rect(frame, 2, 10, 13, 2, k.cloud);
-    fill_ellipse(frame, 5, 8, 3, 2, uint8_t(k.cloud + 1));
-    fill_ellipse(frame, 10, 7, 4, 3, uint8_t(k.cloud + 1));
-    fill_ellipse(frame, 7, 5, 2, 2, uint8_t(k.cloud + 2));
-    fill_ellipse(frame, 10, 6, 3, 2, uint8_t(k.cloud + 2));
+    for (int x = 0; x < 16; ++x) {
+        int top = -1;
+        for (int y = 0; y < 16; ++y) {
+            if (shape.at(x, y) == 0) continue;
+            if (top < 0) top = y;
+            const uint8_t shade = y >= 7 ? k.cloud + 1 : y - top < 2 ? k.cloud + 3 : k.cloud + 2;
+            frame.set(x, y, shade);
+        }
+    }
+    add_outline(frame, 0, k.cloud);
     return frame;
 }
 

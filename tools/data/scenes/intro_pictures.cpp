@@ -51,7 +51,7 @@ void shift_band(Canvas& c, int y, int height, int shift) {
 void draw_stretched_text(Canvas& c, int x, int y, std::string_view text, int sx, int sy, TextStyle style) {
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < text.size(); ++i) {
-            for (int gy = 0; gy < 7; ++gy) {
+            for (int gy = 0; gy < kGlyphRows; ++gy) {
                 for (int gx = 0; gx < 7; ++gx) {
                     if (!glyph_pixel(static_cast<unsigned char>(text[i]), gx, gy)) continue;
                     const int px = x + sx * (8 * int(i) + gx) + (pass == 0 ? sx : 0);

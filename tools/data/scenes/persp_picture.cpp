@@ -10,9 +10,13 @@
 //
 // The floor is cut into lanes by lines through the vanishing point (road, centre line, edge
 // lines, verges, fields), so each tile row holds a few plain tiles and the tiles the lane lines
-// cross. Near the horizon, where one row spans several entries and the stripes would shimmer,
-// the floor fades into a still haze through an ordered dither. Sky, sun, hills and haze use
-// entries 160 and up, which the cycle leaves alone.
+// cross. Towards the horizon a row of true perspective would span more entries than the
+// patterns' narrowest stripes (two entries): a stripe would land on some frames between two
+// rows and vanish, and the far rows would flicker dot by dot. So the depth grows by at most
+// kMostEntriesARow a row: every stripe is on some row at every frame and steps from row to row
+// as a band, and the floor fades into a still haze through an ordered dither before the
+// foreshortening shows. Sky, sun, hills and haze use entries 160 and up, which the cycle leaves
+// alone.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,6 +34,7 @@ constexpr int kWidth = 336, kHeight = 256;
 constexpr int kHorizon = 96;          // first floor row
 constexpr double kVanishingX = 160;   // the middle of the 320 columns seen
 constexpr double kDepthScale = 3600;  // entries x rows
+constexpr double kMostEntriesARow = 2;
 constexpr int kBandEntries = 32;
 
 // The scene's five patterns, entry ranges and colours as the scene's tables give them: the
@@ -129,11 +134,18 @@ void draw_sky(Canvas& c, const Inks& inks) {
     for (int x = 0; x < kWidth; ++x) c.set(x, kHorizon - 1, uint8_t(inks.hills + 2));
 }
 
+// The depth, in entries, of the floor `rows` rows below the horizon: kDepthScale / rows where a
+// row spans at most kMostEntriesARow entries of it, and nearer the horizon on at that rate.
+double floor_depth(double rows) {
+    const double steep = std::sqrt(kDepthScale / kMostEntriesARow);  // where d/dr (S / r) = -k
+    return rows >= steep ? kDepthScale / rows : kDepthScale / steep + kMostEntriesARow * (steep - rows);
+}
+
 void draw_floor(Canvas& c, const Inks& inks) {
     constexpr double kHazeFrom = 30, kHazeTo = 3;  // rows below the horizon: clear, all haze
     for (int y = kHorizon; y < kHeight; ++y) {
         const double rows = y - kHorizon + 0.5;
-        const double depth = kDepthScale / rows;
+        const double depth = floor_depth(rows);
         const double haze = std::clamp((kHazeFrom - rows) / (kHazeFrom - kHazeTo), 0.0, 1.0);
         for (int x = 0; x < kWidth; ++x) {
             if (haze > bayer4(x, y)) {

@@ -9,9 +9,14 @@
 // before its close. Each picture is opaque: its top row is all 38 and its bottom row all 4, so
 // that the one line a moving block leaves behind is sea of the right colour.
 //
-// The pictures rock the ship about its waterline: 0 upright, 1-3 leaning further to the right
-// (bow down), 4-6 to the left, shown 0, 1, 2, 3, 3, 2, 1, 0, 4, 5, 6, 6, 5, 4. Only the ship
-// turns; the water in front of its hull stays level.
+// The scene shows picture 0, 1, 2, 3, 3, 2, 1, 0, 4, 5, 6, 6, 5, 4 for ten frames each, 140
+// frames round, and its waves come round in 140 frames too: each picture always meets the waves
+// at the same few phases. So each is drawn for the water it meets: where the scene's water
+// starts beside the block's left and right edges, followed through the wave lines it draws, is
+// where the picture's own crest starts at its edges, the water runs straight between them, and
+// the ship sits in it leaning with its slope. What the waves do within the picture's frames (a
+// line or two either way at an edge, three where a picture meets two phases of the waves) is
+// taken up by the bow's spray and the wake's foam, so the block's edges read as the ship's wash.
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -113,9 +118,9 @@ void draw_sky(Canvas& c, const Inks& k) {
         fill_circle(c, 118 + dx, 41 + dy, r, k.cloud_shade);
         fill_circle(c, 117 + dx, 40 + dy, r - 2, k.cloud);
     }
-    // The far island: a low hump on the horizon.
-    for (int x = 208; x < 256; ++x) {
-        const double t = (x - 232) / 24.0;
+    // The far island: a low hump on the horizon, in tiles (13, 4) and (14, 4).
+    for (int x = 208; x < 240; ++x) {
+        const double t = (x - 223.5) / 16.0;
         const int h = int(std::lround(6 * (1 - t * t)));
         if (h > 0) fill_rect(c, x, kHorizon - h, 1, h, k.island);
     }
@@ -139,32 +144,120 @@ void draw_headland(Canvas& c, const Inks& k) {
     fill_rect(c, 36, kHorizon + 2, 10, 1, kCrest);
 }
 
-// Glints on the far sea, fewer towards line 102, where the scene's sea joins it: from there on
-// the page's sea is as calm as the scene's, so that its rise over the page shows only the ship
-// and the waves coming up. The glints repeat every tile.
+// A swell seen from above its trough: a crest arched `half` pixels either side of x0, thicker
+// at its top, and under its middle the shadow of its face in the water's colour.
+void draw_swell(Canvas& c, int x0, int y, int half) {
+    for (int dx = -half; dx <= half; ++dx) {
+        const double t = double(dx) / half;
+        const int lift = int(std::lround((half / 3.0) * (1 - t * t)));
+        c.set(x0 + dx, y - lift, kCrest);
+        if (std::fabs(t) < 0.6) c.set(x0 + dx, y - lift + 1, kCrest);
+        if (half > 4 && std::fabs(t) < 0.75) c.set(x0 + dx, y - lift + (std::fabs(t) < 0.6 ? 2 : 1), kWater);
+    }
+}
+
+// Glints on the far sea under the horizon, fewer further down. Below line 98 the page is seen
+// only while the scene's sea rises over it at the start and when that sea sinks away at the end:
+// there the page keeps the colour the scene's sea has above its water, with a few swells in its
+// crest colour, so that the sea the sinking one leaves behind is the same sea with the ship gone
+// from it. Every mark repeats by the tile: one tile of glints, one of each swell.
 void draw_sea(Canvas& c) {
     fill_rect(c, 0, kHorizon, kPageWidth, kPageHeight - kHorizon, kSeaAbove);
     for (int x = 48; x < kPageWidth; x += 16) {
         fill_rect(c, x + 4, kHorizon + 4, 6, 1, kCrest);
         fill_rect(c, x + 11, kHorizon + 10, 3, 1, kCrest);
     }
-    for (int x = 0; x < kPageWidth; x += 16) fill_rect(c, x + 6, kHorizon + 17, 2, 1, kCrest);
+    // Small swells in every other column of tile row 9; larger ones in the columns between on
+    // tile row 12 and staggered again on row 14, from one tile.
+    for (int x = 0; x < kPageWidth; x += 32) {
+        draw_swell(c, x + 8, 152, 4);
+        draw_swell(c, x + 16 + 8, 200, 7);
+        draw_swell(c, x + 8, 232, 7);
+    }
 }
 
-// ---- The ship, drawn about its pivot on the waterline and turned by `angle` (radians,
-// positive leaning the bow down).
-// The wave lines beside the ship put their crest 70 to 78 lines below its top, so its water
-// starts there too.
-constexpr double kPivotX = 48, kPivotY = 70;
-constexpr int kWaterline = 72;
-constexpr double kDrop = 4;  // the ship is drawn 4 lines lower than its coordinates say
+// ---- The water each picture meets.
+//
+// The scene's wave position v runs 0..139 while its timer t runs from 61, v = (t - 61) mod 140,
+// and its picture is ship_frame_order[(8 + t / 10) mod 14]; its block's top is at w(39) + 10, w(n)
+// the wave table at v + n. Beside the block the sea is what its wave lines leave: at the left
+// edge (byte 26) the last bytes of the lines from byte 16 at w(18) + 79, + 83, + 87 to byte 27 at
+// w(32) + 78, + 82, + 85, at the right edge (byte 51) the first bytes of the lines at w(46) + 80,
+// + 84, + 88, in the colours above the water, of the crest and of the water. Nothing else paints
+// those two bytes, and no line erases another: the crest that a falling wave leaves above its
+// new line stays until the line above the water passes over it. So the two columns are followed
+// through the scene's frames 61-950 from the flat sea it starts with, and from the waves' second
+// lap on (the first sweeps that flat sea away) each picture's frames note where the water starts
+// beside them.
+constexpr int kWavePeriod = 140;
+constexpr std::array<int, 14> kFrameOrder = {0, 1, 2, 3, 3, 2, 1, 0, 4, 5, 6, 6, 5, 4};
+
+int wave(int i) { return int(std::lround(16 + 16 * std::sin(2 * M_PI * (i % kWavePeriod) / kWavePeriod))); }
+
+// The line the scene's byte Bresenham from (x1, y1) to (x2, y2) reaches at its last byte: it
+// takes 2 (dx / 2) steps of a byte, each moving at most one line.
+int line_end(int x1, int y1, int x2, int y2) {
+    const int dx = x2 - x1, dy = std::abs(y2 - y1), step = y2 >= y1 ? 1 : -1;
+    int err = dx / 2, y = y1;
+    for (int k = 0; k < 2 * (dx / 2); ++k) {
+        err += dy;
+        if (err >= dx) {
+            err -= dx;
+            y += step;
+        }
+    }
+    return y;
+}
+
+struct EdgeWater {
+    double left = 0, right = 0;  // the first line of the water, below the picture's top
+};
+
+std::array<EdgeWater, kPictures> edge_water() {
+    constexpr int kSeaLines = 240, kFirstWaterLine = 100, kRows = 55;  // the water starts below the ship's rows
+    std::array<uint8_t, kSeaLines> left{}, right{};
+    for (int y = 0; y < kSeaLines; ++y) left[std::size_t(y)] = right[std::size_t(y)] = y < kFirstWaterLine ? kSeaAbove : kWater;
+    auto first_water = [](const std::array<uint8_t, kSeaLines>& column, int top) {
+        int y = top + kRows;
+        while (column[std::size_t(y)] == kSeaAbove) ++y;
+        return y - top;
+    };
+    std::array<EdgeWater, kPictures> sum{};
+    std::array<int, kPictures> count{};
+    for (int t = 61; t <= 950; ++t) {
+        const int v = (t - 61) % kWavePeriod;
+        auto w = [v](int n) { return wave(v + n); };
+        const std::array<std::array<int, 2>, 3> lines{{{79, 78}, {83, 82}, {87, 85}}};
+        const std::array<uint8_t, 3> colours{kSeaAbove, kCrest, kWater};
+        for (std::size_t i = 0; i < 3; ++i) {
+            left[std::size_t(line_end(16, w(18) + lines[i][0], 27, w(32) + lines[i][1]))] = colours[i];
+            right[std::size_t(w(46) + 80 + 4 * int(i))] = colours[i];
+        }
+        if (t < 61 + kWavePeriod) continue;
+        const int picture = kFrameOrder[std::size_t((8 + t / 10) % 14)], top = w(39) + 10;
+        sum[std::size_t(picture)].left += first_water(left, top);
+        sum[std::size_t(picture)].right += first_water(right, top);
+        ++count[std::size_t(picture)];
+    }
+    for (int p = 0; p < kPictures; ++p) {
+        sum[std::size_t(p)].left /= count[std::size_t(p)];
+        sum[std::size_t(p)].right /= count[std::size_t(p)];
+    }
+    return sum;
+}
+
+// ---- The ship, drawn in its own coordinates, its waterline at y = kHullWaterline, and set in
+// the picture turned by `angle` (radians, positive leaning the bow down) with the middle of its
+// waterline at (kPivotX, waterline).
+constexpr double kPivotX = 48, kHullWaterline = 68;
 
 struct Turn {
     double angle;
+    double waterline;
     Point at(double x, double y) const {
-        const double dx = x - kPivotX, dy = y + kDrop - kPivotY;
+        const double dx = x - kPivotX, dy = y - kHullWaterline;
         return {int(std::lround(kPivotX + dx * std::cos(angle) - dy * std::sin(angle))),
-                int(std::lround(kPivotY + dx * std::sin(angle) + dy * std::cos(angle)))};
+                int(std::lround(waterline + dx * std::sin(angle) + dy * std::cos(angle)))};
     }
     std::vector<Point> polygon(std::initializer_list<std::array<double, 2>> corners) const {
         std::vector<Point> out;
@@ -192,8 +285,38 @@ void draw_mast(Canvas& c, const Inks& k, const Turn& t, double x, double top, do
 
 constexpr uint8_t kClear = 255;  // the ship uses no text colour
 
-Canvas ship_picture(const Inks& k, double angle) {
-    const Turn t{angle};
+// The water in front of the hull: the crest band (as thick as the scene's, four lines) along the
+// straight from the crest at the left edge to the crest at the right, the water below it. At
+// the bow the band heaps up into a bow wave against the stem and throws spray forward, thinning
+// to the right edge; at the stern the wake's foam trails in streaks back to the left edge.
+void draw_wash(Canvas& c, const EdgeWater& water, const Turn& t) {
+    auto surface = [&](int x) { return int(std::lround(water.left + (water.right - water.left) * x / (kPictureWidth - 1))); };
+    const int stem = t.at(80, kHullWaterline).x, stern = t.at(20, kHullWaterline).x;
+    for (int x = 0; x < kPictureWidth; ++x) {
+        const int s = surface(x);
+        // The bow wave: up to three lines high at the stem, gone at the right edge.
+        const int heap = x >= stem - 2 ? int(std::lround(3.0 * (kPictureWidth - 1 - x) / (kPictureWidth - 1 - stem + 2))) : 0;
+        fill_rect(c, x, s - heap, 1, 4 + heap, kCrest);
+        fill_rect(c, x, s + 4, 1, kPictureHeight - s - 4, kWater);
+        // Spray over the bow wave and on towards the edge, thinning out upwards and forwards.
+        if (x >= stem) {
+            for (int up = 1; up <= 4; ++up) {
+                const double reach = 1.0 - double(up) / 5 - 0.4 * (x - stem) / (kPictureWidth - stem);
+                if (bayer_threshold(Bayer::four, x, s - heap - up) < reach * 0.6) c.set(x, s - heap - up, kCrest);
+            }
+        }
+        // The wake: the band a line thicker behind the stern, broken along its top, and a
+        // thread of foam under it that the stern leaves in the water.
+        if (x <= stern) {
+            if (x >= 3) c.set(x, s - 1, (x + s) % 3 ? kCrest : kSeaAbove);
+            if (x >= stern - 16 && (x - stern) % 2 == 0) c.set(x, s + 5 + (stern - x) / 8, kCrest);
+        }
+    }
+}
+
+Canvas ship_picture(const Inks& k, const EdgeWater& water) {
+    const double angle = std::atan2(water.right - water.left, kPictureWidth - 1);
+    const Turn t{angle, (water.left + water.right) / 2};
     Canvas ship(kPictureWidth, kPictureHeight, kClear);
     // Rigging first, behind the sails: the stays from the bowsprit to the foremast.
     draw_line(ship, t.at(89, 44), t.at(64, 14), k.hull);
@@ -226,14 +349,7 @@ Canvas ship_picture(const Inks& k, double angle) {
 
     Canvas picture(kPictureWidth, kPictureHeight, kSeaAbove);
     picture.blit(ship, 0, 0, kClear);
-    // The water in front of the hull: a crest band, then the water down to the bottom row.
-    fill_rect(picture, 0, kWaterline, kPictureWidth, 4, kCrest);
-    fill_rect(picture, 0, kWaterline + 4, kPictureWidth, kPictureHeight - kWaterline - 4, kWater);
-    // Foam where the bow and the stern cut the water.
-    for (auto [x, w] : std::array<std::array<int, 2>, 2>{{{t.at(80, 64).x, 7}, {t.at(16, 64).x - 5, 6}}}) {
-        fill_rect(picture, x, kWaterline - 1, w, 1, kCrest);
-        fill_rect(picture, x + 1, kWaterline - 2, w - 2, 1, kCrest);
-    }
+    draw_wash(picture, water, t);
     fill_rect(picture, 0, 0, kPictureWidth, 1, kSeaAbove);
     fill_rect(picture, 0, kPictureHeight - 1, kPictureWidth, 1, kWater);
     return picture;
@@ -248,11 +364,10 @@ void write_ship(const std::filesystem::path& root) {
     draw_headland(page, k);
     const Tiling tiling = tile_picture(page, kFirstPictureSlot, "maps/13_ship");
 
-    constexpr double kStep = 3.0 * 3.14159265358979 / 180;
-    static constexpr std::array<int, kPictures> lean = {0, 1, 2, 3, -1, -2, -3};
+    const std::array<EdgeWater, kPictures> water = edge_water();
     std::vector<LinearBlock> blocks;
     for (int f = 0; f < kPictures; ++f) {
-        blocks.push_back({kFirstPictureSlot + kPictureSlots * f, linear_tiles(ship_picture(k, lean[f] * kStep), kSeaAbove)});
+        blocks.push_back({kFirstPictureSlot + kPictureSlots * f, linear_tiles(ship_picture(k, water[std::size_t(f)]), kSeaAbove)});
         if (int(blocks.back().tiles.size()) != kPictureSlots) throw std::logic_error("a ship picture of another size");
     }
     const SceneSheet sheet = scene_sheet_with_blocks(tiling, blocks, kFirstPictureSlot, kSeaAbove);

@@ -14,7 +14,9 @@
 // Sea and silver path run in rows whose indices go one way on one line and the other way on
 // the next, so the water shimmers instead of sliding. Everything else is in 208-249.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "bmp_writer.h"
@@ -61,6 +63,7 @@ struct Inks {
     uint8_t flame = 0;  // 2: orange, yellow-white
     uint8_t rock = 0;   // 3
     uint8_t bat = 0;    // 5: body, wing, wing light, ear pink, eye red
+    uint8_t wisp = 0;   // 4: the far bat's disc of moonlight, its core to its edge
     uint8_t grass = 0;  // the ground between the blades, darker than near 5's green
     uint8_t ink = 0;    // outline
 };
@@ -79,6 +82,8 @@ Palette scene_palette(Inks& ink) {
     ink.flame = p.add({{63, 30, 4}, {63, 61, 40}});
     ink.rock = p.add({{6, 7, 12}, {11, 12, 18}, {17, 18, 25}});
     ink.bat = p.add({{11, 7, 16}, {21, 13, 28}, {32, 22, 40}, {46, 24, 36}, {63, 12, 8}});
+    // Moonlight, paler than the moon's own rim, fading to a blue a little above the sky's.
+    ink.wisp = p.add({{50, 53, 61}, {37, 41, 57}, {25, 29, 49}, {15, 18, 38}});
     ink.ink = p.add({{3, 2, 6}});
     ink.grass = p.add({{1, 13, 8}});
     reserve_text_colours(p);
@@ -291,10 +296,50 @@ Canvas tower_picture(const Inks& ink) {
     return c;
 }
 
-// ---- The bats: frames 0-3 the first bat's wing beat, 4-7 the second's. The first is never
-// erased, so it is the small one, a bat far off: the images it leaves along its loop draw the
-// loop in the sky, a ribbon of wing beats, rather than a solid patch.
+// ---- The bats: frames 0-3 the first bat's wing beat, 4-7 the second's.
+//
+// The first bat is never erased, and its path swings 16 pixels either way about (40, 96) in a
+// figure of eight, about a pixel and a half at most from one frame to the next. So it is a bat
+// far off, flying across a small glowing disc of moonlight: each new image covers the last one's
+// bat (the disc reaches a pixel and a half and more past the bat on every side), and what the
+// earlier images leave is the edge of their discs, ring by ring. The trail builds a ribbon of
+// moonlight along the figure of eight, pale along its middle and fading to the night blue at its
+// edges, narrow enough to leave the sky in the eight's two loops.
 
+constexpr double kWispRadius = 6.0;  // from the frame's middle, (15.5, 15.5)
+constexpr int kWispShades = 4;       // core to edge
+
+// The far bat's silhouette, 7 x 4 about the middle, by wing position: up, level, down, level.
+constexpr std::array<std::array<std::string_view, 4>, 4> kFarBat{{
+    {"X.....X", "XX.X.XX", ".XXXXX.", "...X..."},
+    {"..X.X..", "XXXXXXX", ".X.X.X.", "..X.X.."},
+    {"..X.X..", ".XXXXX.", "XX.X.XX", "X.....X"},
+    {"..X.X..", "XXXXXXX", ".X.X.X.", "..X.X.."},
+}};
+
+Canvas wisp_frame(const Inks& ink, int wing) {
+    Canvas f(32, 32, 0);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const double dx = x - 15.5, dy = y - 15.5;
+            if (std::hypot(dx, dy) > kWispRadius) continue;
+            // Lit from the moon, up and to the right: the shade by the distance across the disc
+            // towards it.
+            const double towards_moon = (dx - dy) / std::sqrt(2.0) / kWispRadius;  // -1..1
+            const int shade = std::clamp(int((1 - towards_moon) / 2 * kWispShades), 0, kWispShades - 1);
+            f.set(x, y, uint8_t(ink.wisp + shade));
+        }
+    }
+    const auto& rows = kFarBat[std::size_t(wing)];
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 7; ++col) {
+            if (rows[std::size_t(row)][std::size_t(col)] == 'X') f.set(12 + col, 14 + row, ink.ink);
+        }
+    }
+    return f;
+}
+
+// The second bat, near and large, is erased and redrawn cleanly.
 struct BatShape {
     int span;          // body to wing tip
     int tip_y[4];      // wing tips high, level, low and level again
@@ -302,7 +347,6 @@ struct BatShape {
     int ear;           // ear height above the head
     int scallop;       // depth of the trailing edge's scallops
 };
-constexpr BatShape kSmallBat{7, {11, 14, 19, 14}, 1, 3, 2};
 constexpr BatShape kLargeBat{15, {4, 12, 22, 13}, 4, 6, 4};
 
 Canvas bat_frame(const Inks& ink, int wing, const BatShape& bat) {
@@ -344,9 +388,8 @@ void write_tower(const std::filesystem::path& root) {
     const Palette palette = scene_palette(ink);
     write_tiled_picture(root, "maps/10_tower", tower_picture(ink), palette, TileSlots::scene);
     std::vector<Canvas> frames;
-    for (const BatShape& bat : {kSmallBat, kLargeBat}) {
-        for (int wing = 0; wing < 4; ++wing) frames.push_back(bat_frame(ink, wing, bat));
-    }
+    for (int wing = 0; wing < 4; ++wing) frames.push_back(wisp_frame(ink, wing));
+    for (int wing = 0; wing < 4; ++wing) frames.push_back(bat_frame(ink, wing, kLargeBat));
     write_bmp(root / "sprites/bat.bmp", sprite_sheet(frames, 32, 4), palette, BmpLayout::sprite_sheet());
 }
 

@@ -22,7 +22,7 @@ void demo_load() {
     scroll_x = 0;
     scroll_y = 0;
     pan_value = 0;
-    window_line = 480;
+    window_line = kNoWindow;
     music_mode = 0;
     saved_timer_vector = nullptr;
     music_pos = music_wait = 0;

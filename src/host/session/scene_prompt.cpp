@@ -10,9 +10,9 @@ ScenePrompt::Outcome ScenePrompt::type(PcKey key) {
     if (key.ascii == kEnter) return number_ ? Outcome::Chosen : Outcome::Open;
     if (key.ascii < '0' || key.ascii > '9') return Outcome::Open;
     const int number = number_.value_or(0) * 10 + (key.ascii - '0');
-    if (number >= kScenes) return Outcome::Open;
+    if (number >= kSceneCount) return Outcome::Open;
     number_ = number;
-    return number == 0 || number * 10 >= kScenes ? Outcome::Chosen : Outcome::Open;
+    return number == 0 || number * 10 >= kSceneCount ? Outcome::Chosen : Outcome::Open;
 }
 
 }  // namespace host

@@ -11,7 +11,7 @@ void SceneStarts::note(uint64_t frame, uint16_t state, uint16_t timer) {
         if (!sequencing_) return;
     }
     const int part = sequence_part(state);
-    if (part != part_ && part >= 0 && part < kScenes) starts_.push_back({frame, part});
+    if (part != part_ && part >= 0 && part < kSceneCount) starts_.push_back({frame, part});
     part_ = part;
 }
 
@@ -21,7 +21,7 @@ std::optional<SceneStarts::Start> SceneStarts::latest() const {
 }
 
 SceneStarts::Start SceneStarts::before_current() const {
-    const bool in_a_scene = part_ >= 0 && part_ < kScenes;
+    const bool in_a_scene = part_ >= 0 && part_ < kSceneCount;
     const size_t current = in_a_scene ? 1 : 0;  // the restart shows no scene
     if (part_ < 0 || starts_.size() <= current) return {0, -1};
     return starts_[starts_.size() - 1 - current];

@@ -67,7 +67,7 @@ void draw_badge(Image& picture, const std::string& text) {
 }
 
 void draw_scene_prompt(Image& picture, const std::string& typed) {
-    constexpr int kRows = (kScenes + 2) / 3, kColumn = 14 * kGlyphWidth;
+    constexpr int kRows = (kSceneCount + 2) / 3, kColumn = 14 * kGlyphWidth;
     constexpr int kWidth = 2 * kPadding + 3 * kColumn;
     constexpr int kHeight = 2 * kPadding + kLine + 8 + kRows * kLine;
     const int x = (picture.width - kWidth) / 2;
@@ -77,7 +77,7 @@ void draw_scene_prompt(Image& picture, const std::string& typed) {
     const int after = draw_text_shadowed(picture, x + kPadding, y + kPadding, "GO TO SCENE  ", ink::kWhite);
     draw_text_shadowed(picture, after, y + kPadding, typed + "_", ink::kHighlight);
     draw_text(picture, x + kWidth - kPadding - text_width("Enter / Esc"), y + kPadding, "Enter / Esc", ink::kLightGrey);
-    for (int scene = 0; scene < kScenes; ++scene) {
+    for (int scene = 0; scene < kSceneCount; ++scene) {
         char line[32];
         std::snprintf(line, sizeof line, "%2d %s", scene, std::string(kSceneNames[scene]).c_str());
         draw_text_shadowed(picture, x + kPadding + (scene / kRows) * kColumn, y + kPadding + kLine + 8 + (scene % kRows) * kLine,

@@ -212,7 +212,7 @@ TEST(OptionsTest, HelpPrintsUsageAndSucceeds) {
                               "13 credits"}) {
         EXPECT_NE(result.out.find(scene), std::string::npos) << scene;
     }
-    for (const char* key : {"F1", "Pause", "F6", "F8", "F9", "F10", "F12"}) {
+    for (const char* key : {"Ctrl+Q", "F1", "Pause", "F5", "F6", "F7", "F8", "F9", "F10", "F12"}) {
         EXPECT_NE(result.out.find("  " + std::string(key) + " "), std::string::npos) << key;
     }
 }

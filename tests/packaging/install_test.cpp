@@ -64,6 +64,31 @@ TEST(InstallTest, TheDesktopEntryMetadataAndManPageReadCleanly) {
     EXPECT_EQ(page.err, "");
 }
 
+TEST(InstallTest, TheManPageHasEveryOptionAndKeyTheHelpHas) {
+    const ProcessResult help = run_process({ZOBRAVINE_BINARY, "--help"});
+    ASSERT_EQ(help.status, 0);
+    const std::string page = host_test::read_file(std::string(ZOBRAVINE_SOURCE_DIR) + "/docs/zobravine.6");
+    std::vector<std::string> missing;
+    for (const std::string& line : host_test::lines_of(help.out)) {
+        const size_t option = line.find("  --");
+        if (option == 0) {
+            // As roff writes it: every hyphen a minus sign.
+            std::string roff;
+            for (const char c : line.substr(2, line.find(' ', 4) - 2)) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+            if (page.find(roff) == std::string::npos) missing.push_back(line.substr(2, line.find(' ', 4) - 2));
+        }
+        const size_t key = line.find_first_not_of(' ');
+        if (line.rfind("  F", 0) == 0 || line.rfind("  Ctrl+", 0) == 0 || line.rfind("  Pause", 0) == 0 ||
+            line.rfind("  Alt+", 0) == 0) {
+            const std::string name = line.substr(key, line.find(' ', key) - key);
+            if (page.find(".B " + name + "\n") == std::string::npos) missing.push_back(name);
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    // And where the settings file is, as --help says.
+    EXPECT_NE(page.find("zobravine/zobravine.conf"), std::string::npos);
+}
+
 TEST(InstallTest, AMovedPrefixPlaysFromItsOwnDataSet) {
     TestFolder dir;
     install_into(dir / "installed");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/system/system.h"
 #include "host_support.h"
 
 namespace {
@@ -123,20 +124,12 @@ TEST(SettingsTest, TheCommandLineWinsAndAHeadlessRunTakesNoneOfTheWindows) {
     EXPECT_EQ(plain.save_dir, "");
 }
 
-TEST(SettingsTest, TheFileIsInTheXdgConfigurationFolder) {
-    TestFolder config;
-    const host_test::ProcessResult help =
-        host_test::run_process({ZOBRAVINE_BINARY, "--help"}, "", {"XDG_CONFIG_HOME=" + config.path().string()});
-    EXPECT_NE(help.out.find("Settings: " + (config / "zobravine/zobravine.conf").string() + "\n"), std::string::npos)
-        << help.out;
-    // XDG_CONFIG_HOME counts only as a full path; without it the file is under ~/.config.
-    for (const std::string& unset : {std::string("XDG_CONFIG_HOME="), std::string("XDG_CONFIG_HOME=relative")}) {
-        const host_test::ProcessResult fallback =
-            host_test::run_process({ZOBRAVINE_BINARY, "--help"}, "", {unset, "HOME=" + config.path().string()});
-        EXPECT_NE(fallback.out.find("Settings: " + (config / ".config/zobravine/zobravine.conf").string() + "\n"),
-                  std::string::npos)
-            << unset << "\n" << fallback.out;
-    }
+TEST(SettingsTest, TheHelpSaysWhereTheFileIs) {
+    // zobravine/zobravine.conf in the user's configuration folder, as the program started with
+    // our environment finds it.
+    ASSERT_EQ(host::settings_file(), host::user_configuration_folder() / "zobravine/zobravine.conf");
+    const host_test::ProcessResult help = host_test::run_process({ZOBRAVINE_BINARY, "--help"});
+    EXPECT_NE(help.out.find("Settings: " + host::settings_file().string() + "\n"), std::string::npos) << help.out;
 }
 
 TEST(SettingsTest, AMalformedFileIsOneLineAndTheRunGoesOnWithTheDefaults) {

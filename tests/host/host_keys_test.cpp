@@ -282,7 +282,8 @@ TEST_F(HostKeysTest, CtrlQQuitsWhereEscapeCannotAndGoingBackWaitsForARunWithoutF
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(program.ended());
     press("F7");
-    ASSERT_TRUE(host_test::wait_until([&] { return program.err_so_far().find("going back needs") != std::string::npos; }, 5s));
+    auto refused = [&] { return program.err_so_far().find("going back needs") != std::string::npos; };
+    ASSERT_TRUE(host_test::wait_until(refused, 5s));
     press("Pause");
     const auto quit = std::chrono::steady_clock::now();
     press("ctrl+q");

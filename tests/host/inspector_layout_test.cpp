@@ -36,7 +36,8 @@ Geometry geometry(const std::string& display) {
     if (info.status != 0) return {};
     Geometry g{number_after(info.out, "Absolute upper-left X:"), number_after(info.out, "Absolute upper-left Y:"),
                number_after(info.out, "Width:"), number_after(info.out, "Height:")};
-    const ProcessResult frame = run_process({"/usr/bin/xprop", "-name", "Zobravine", "_NET_FRAME_EXTENTS"}, "", environment);
+    const ProcessResult frame =
+        run_process({"/usr/bin/xprop", "-name", "Zobravine", "_NET_FRAME_EXTENTS"}, "", environment);
     std::istringstream extents(frame.out.substr(frame.out.find('=') + 1));
     char comma = 0;
     extents >> g.left >> comma >> g.right >> comma >> g.top >> comma >> g.bottom;

@@ -138,20 +138,26 @@ TEST(SettingsTest, AMalformedFileIsOneLineAndTheRunGoesOnWithTheDefaults) {
     const fs::path file = config / "zobravine/zobravine.conf";
     std::ofstream(file) << "opl = woody\nscale = 2\ninspector = loud\n";
     const std::vector<std::string> environment{"XDG_CONFIG_HOME=" + config.path().string()};
-    const host_test::ProcessResult run = host_test::run_process(
-        {ZOBRAVINE_BINARY, "--headless", "--frames", "1700", "--keys", "400:space,800:space", "--wav", dir / "set.wav"}, "", environment);
+    const std::vector<std::string> past_the_pages{ZOBRAVINE_BINARY, "--headless", "--frames", "1700", "--keys",
+                                                  "400:space,800:space", "--wav"};
+    auto with = [](std::vector<std::string> command, const std::string& wav) {
+        command.push_back(wav);
+        return command;
+    };
+    const host_test::ProcessResult run = host_test::run_process(with(past_the_pages, dir / "set.wav"), "", environment);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "zobravine: " + file.string() + ":3: inspector needs yes or no, got 'loud'; going on with the defaults\n");
+    EXPECT_EQ(run.err, "zobravine: " + file.string() +
+                           ":3: inspector needs yes or no, got 'loud'; going on with the defaults\n");
     // The defaults: the Nuked core, not the file's Woody of line 1 (the song has begun by then).
-    const host_test::ProcessResult plain =
-        host_test::run_process({ZOBRAVINE_BINARY, "--headless", "--frames", "1700", "--keys", "400:space,800:space", "--wav", dir / "plain.wav"});
+    const host_test::ProcessResult plain = host_test::run_process(with(past_the_pages, dir / "plain.wav"));
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_TRUE(host_test::read_file(dir / "set.wav") == host_test::read_file(dir / "plain.wav"));
 
     // A file that is there and cannot be read is said so too.
     fs::remove(file);
     fs::create_directory(file);
-    const host_test::ProcessResult unread = host_test::run_process({ZOBRAVINE_BINARY, "--headless", "--frames", "5"}, "", environment);
+    const host_test::ProcessResult unread =
+        host_test::run_process({ZOBRAVINE_BINARY, "--headless", "--frames", "5"}, "", environment);
     EXPECT_EQ(unread.status, 0);
     EXPECT_EQ(unread.err, "zobravine: cannot read " + file.string() + ": it is a folder; going on with the defaults\n");
 }

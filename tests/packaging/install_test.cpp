@@ -17,7 +17,8 @@ using host_test::ProcessResult;
 using host_test::run_process;
 
 fs::path install_into(const fs::path& prefix) {
-    const ProcessResult installed = run_process({CMAKE_COMMAND, "--install", ZOBRAVINE_BUILD_DIR, "--prefix", prefix.string()});
+    const ProcessResult installed =
+        run_process({CMAKE_COMMAND, "--install", ZOBRAVINE_BUILD_DIR, "--prefix", prefix.string()});
     if (installed.status != 0) ADD_FAILURE() << installed.out << installed.err;
     return prefix;
 }
@@ -32,7 +33,8 @@ TEST(InstallTest, EveryFileLandsWhereTheLayoutSays) {
                 host_test::read_file(fs::path(ZOBRAVINE_DATA_DIR) / "maps/0_win.bmp"));
     for (const int size : installed::kIconSizes) {
         const std::string side = std::to_string(size);
-        const host_test::Picture icon = host_test::read_png(prefix / ("share/icons/hicolor/" + side + "x" + side + "/apps/zobravine.png"));
+        const fs::path file = prefix / ("share/icons/hicolor/" + side + "x" + side + "/apps/zobravine.png");
+        const host_test::Picture icon = host_test::read_png(file);
         EXPECT_EQ(icon.width, size);
         EXPECT_EQ(icon.height, size);
     }
@@ -51,8 +53,8 @@ TEST(InstallTest, TheDesktopEntryMetadataAndManPageReadCleanly) {
     EXPECT_NE(text.find("\nExec=" + (prefix / "games/zobravine").string() + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nIcon=zobravine\n"), std::string::npos) << text;
 
-    const ProcessResult metadata = run_process(
-        {"appstreamcli", "validate", "--no-net", "--pedantic", (prefix / "share/metainfo/org.zobravine.zobravine.metainfo.xml").string()});
+    const fs::path metainfo = prefix / "share/metainfo/org.zobravine.zobravine.metainfo.xml";
+    const ProcessResult metadata = run_process({"appstreamcli", "validate", "--no-net", "--pedantic", metainfo.string()});
     EXPECT_EQ(metadata.status, 0) << metadata.out << metadata.err;
     EXPECT_EQ(metadata.out.find(": "), std::string::npos) << "no remark at all, pedantic ones included:\n" << metadata.out;
 
@@ -73,9 +75,10 @@ TEST(InstallTest, TheManPageHasEveryOptionAndKeyTheHelpHas) {
         const size_t option = line.find("  --");
         if (option == 0) {
             // As roff writes it: every hyphen a minus sign.
+            const std::string name = line.substr(2, line.find(' ', 4) - 2);
             std::string roff;
-            for (const char c : line.substr(2, line.find(' ', 4) - 2)) roff += c == '-' ? std::string("\\-") : std::string(1, c);
-            if (page.find(roff) == std::string::npos) missing.push_back(line.substr(2, line.find(' ', 4) - 2));
+            for (const char c : name) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+            if (page.find(roff) == std::string::npos) missing.push_back(name);
         }
         const size_t key = line.find_first_not_of(' ');
         if (line.rfind("  F", 0) == 0 || line.rfind("  Ctrl+", 0) == 0 || line.rfind("  Pause", 0) == 0 ||
@@ -104,9 +107,10 @@ TEST(InstallTest, TheProgramWithoutADataSetSaysWhereItLookedAndOfData) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "") << "nothing runs";
     const std::string games = fs::canonical(dir / "alone/games").string();
+    const std::string installed = fs::canonical(dir / "alone").string() + "/share/games/zobravine";
     EXPECT_EQ(run.err, "zobravine: no data set (a folder with maps/, sprites/ and music/) in " +
-                           fs::canonical(work.path()).string() + ", " + games + "/data, " +
-                           fs::canonical(dir / "alone").string() + "/share/games/zobravine; give its folder with --data DIR\n");
+                           fs::canonical(work.path()).string() + ", " + games + "/data, " + installed +
+                           "; give its folder with --data DIR\n");
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ using host_test::run_process;
 
 TEST(PackageTest, InstallsPlaysAndGoesAgainFromAScratchRoot) {
     TestFolder dir;
-    const ProcessResult made = run_process({CPACK_COMMAND, "--config", std::string(ZOBRAVINE_BUILD_DIR) + "/CPackConfig.cmake",
-                                            "-G", "DEB", "-B", (dir / "out").string()});
+    const std::string config = std::string(ZOBRAVINE_BUILD_DIR) + "/CPackConfig.cmake";
+    const ProcessResult made = run_process({CPACK_COMMAND, "--config", config, "-G", "DEB", "-B", (dir / "out").string()});
     ASSERT_EQ(made.status, 0) << made.out << made.err;
     std::vector<fs::path> packages;
     for (const auto& entry : fs::directory_iterator(dir / "out")) {

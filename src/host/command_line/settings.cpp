@@ -88,7 +88,8 @@ Settings parse_settings(std::string_view text, const fs::path& home) {
             int scale = 0;
             const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
             if (error != std::errc{} || stop != value.data() + value.size() || scale < 1 || scale > kLargestScale) {
-                throw SettingsFault(number, "scale needs 1 to " + std::to_string(kLargestScale) + ", got '" + shown(value) + "'");
+                throw SettingsFault(number,
+                                    "scale needs 1 to " + std::to_string(kLargestScale) + ", got '" + shown(value) + "'");
             }
             settings.scale = scale;
         } else if (name == "fullscreen") {

@@ -333,7 +333,8 @@ void Window::show_on_surface(const uint32_t* pixels, int width, int height, cons
         SDL_UpdateWindowSurface(window_);
         return;
     }
-    const PanelLayout layout = panel ? panel_layout(screen->w, screen->h) : PanelLayout{fit_viewport(screen->w, screen->h), {}};
+    const PanelLayout layout =
+        panel ? panel_layout(screen->w, screen->h) : PanelLayout{fit_viewport(screen->w, screen->h), {}};
     if (panel || layout.picture.width != screen->w || layout.picture.height != screen->h) {
         SDL_FillRect(screen, nullptr, 0);
     }

@@ -21,8 +21,9 @@ using Program = std::function<int(int argc, char** argv)>;
 int run(const Options& options, const Program& program);
 
 // The whole program around `program`: parses the command line, shows --help, takes the settings
-// file's choices where the command line made none, enters the data directory and runs; returns the exit status: the program's, 2 for a malformed command line,
-// 1 for any failure, with its one line on standard error.
+// file's choices where the command line made none, enters the data directory and runs; returns
+// the exit status: the program's, 2 for a malformed command line, 1 for any failure, with its one
+// line on standard error.
 int main(int argc, char** argv, const Program& program);
 
 // Turns the output paths absolute against the current directory (and F12's folder, unless the

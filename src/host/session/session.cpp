@@ -337,7 +337,8 @@ std::string Session::seek_goal() const {
         return "seeking to frame " + std::to_string(*seek_->to_frame);
     }
     if (seek_->to_scene >= 0) {
-        return "seeking to scene " + std::to_string(seek_->to_scene) + " (" + std::string(kSceneNames[seek_->to_scene]) + ")";
+        return "seeking to scene " + std::to_string(seek_->to_scene) + " (" +
+               std::string(kSceneNames[seek_->to_scene]) + ")";
     }
     return "seeking to the next scene";
 }

@@ -80,8 +80,9 @@ void draw_scene_prompt(Image& picture, const std::string& typed) {
     for (int scene = 0; scene < kSceneCount; ++scene) {
         char line[32];
         std::snprintf(line, sizeof line, "%2d %s", scene, std::string(kSceneNames[scene]).c_str());
-        draw_text_shadowed(picture, x + kPadding + (scene / kRows) * kColumn, y + kPadding + kLine + 8 + (scene % kRows) * kLine,
-                           line, ink::kLightGrey, 0x2A2A80);
+        const int column = x + kPadding + (scene / kRows) * kColumn;
+        draw_text_shadowed(picture, column, y + kPadding + kLine + 8 + (scene % kRows) * kLine, line, ink::kLightGrey,
+                           0x2A2A80);
     }
 }
 

@@ -11,8 +11,8 @@
 
 namespace {
 
-// Past the restart at the end of the first loop (18 944 frames) into the second loop's scene.
-constexpr uint64_t kFrames = 20'500;
+// Past the restart at the end of the first loop (frame 18 942) into the second loop's first scene.
+constexpr uint64_t kFrames = 19'000;
 
 void play(const std::string& trace, const std::string& wav, const host::Program& program) {
     host::Options options;
@@ -21,9 +21,9 @@ void play(const std::string& trace, const std::string& wav, const host::Program&
     options.keys = host::parse_key_list("400:space,800:space");
     options.trace = trace;
     options.wav = wav;
-    // The quickest core, and one that draws its noise from the C library's rand(): each card
-    // powered on must sound as the first did.
-    options.machine.opl_core = pc::OplCore::Woody;
+    // One of the two cores that draw their noise from the C library's rand(): each card powered
+    // on must sound as the first one did.
+    options.machine.opl_core = pc::OplCore::Mame;
     options.data_dir = ZOBRAVINE_DATA_DIR;
     host::enter_data_directory(options);
     ASSERT_EQ(host::run(options, program), 0);

@@ -11,6 +11,7 @@
 
 #include "pc/bios.h"
 #include "pc/machine.h"
+#include "pc/pc.h"
 #include "sprites/sprites.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pc.h"
+#include "pc_types.h"
 
 namespace pc {
 

@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-#include "pc.h"
+#include "pc_types.h"
 
 namespace pc {
 

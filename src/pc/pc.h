@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc_types.h"
+
 // ---- Port I/O: every access costs one ISA I/O cycle (1 us of virtual time).
 void outp(uint16_t port, uint8_t value);
 // A 16-bit OUT: the low byte goes to `port`, the high byte to `port + 1`, as the VGA decodes it.
@@ -18,9 +20,7 @@ uint8_t inp(uint16_t port);
 uint8_t video_read(uint16_t offset);
 void video_write(uint16_t offset, uint8_t value);
 
-// ---- Interrupts. A handler is a plain function; it runs with interrupts disabled, as the CPU
-// enters an interrupt gate, and the machine re-enables them when it returns.
-using InterruptHandler = void (*)();
+// ---- Interrupts.
 void disable();
 void enable();
 InterruptHandler get_vector(uint8_t number);
@@ -40,14 +40,7 @@ void dos_cls();                        // clears the text screen as "cls" would;
 // ---- Console: formatted text output on the text screen (BIOS teletype), echoed to stdout.
 void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- Far heap over conventional memory. A far pointer is segment:offset; the null pointer is
-// 0000:0000. Blocks are paragraph-aligned and zero-filled.
-struct FarPtr {
-    uint16_t segment = 0;
-    uint16_t offset = 0;
-    explicit operator bool() const { return segment != 0 || offset != 0; }
-    friend bool operator==(FarPtr, FarPtr) = default;
-};
+// ---- Far heap over conventional memory. Blocks are paragraph-aligned and zero-filled.
 FarPtr far_calloc(size_t count, size_t size);  // null when the heap has no room
 FarPtr far_realloc(FarPtr block, size_t size);  // shrinks in place; null when it cannot
 void far_free(FarPtr block);                    // freeing null does nothing
@@ -60,13 +53,7 @@ T* far_cast(FarPtr pointer) {
 }
 
 // ---- CPU: runs 8086 code lying in conventional memory with a far call; the code returns with
-// RETF. The registers go in and come back as the code left them.
-struct Registers {
-    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-    uint16_t si = 0, di = 0, bp = 0;
-    uint16_t ds = 0, es = 0;
-    uint16_t flags = 0x0002;
-};
+// RETF.
 void far_call(FarPtr code, Registers& registers);
 
 // ---- Lets the host watch a global of the demo (shown in the per-frame trace).

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/not_on_windows.h"
 #include "data/data_files.h"
 #include "recurring.h"
 
@@ -85,6 +86,7 @@ void expect_loader_layout(const std::string& text, const Tmx& map, const std::st
 }  // namespace
 
 TEST(DataSet, EveryBitmapIsInTheSubsetAndKeepsThePaletteDiscipline) {
+    SKIP_ON_WINDOWS("ImageMagick reads the bitmaps");
     const auto bitmaps = files_with(".bmp");
     ASSERT_FALSE(bitmaps.empty());
     for (const fs::path& file : bitmaps) {
@@ -118,6 +120,7 @@ TEST(DataSet, EveryBitmapIsInTheSubsetAndKeepsThePaletteDiscipline) {
 }
 
 TEST(DataSet, FontBarAndWindowUseOnlyTheTextColours) {
+    SKIP_ON_WINDOWS("ImageMagick reads the bitmaps");
     for (const char* name : {"maps/0_font.bmp", "maps/0_win.bmp", "sprites/loadbar.bmp"}) {
         SCOPED_TRACE(name);
         const Bmp bmp = read_bmp(data_dir() / name);
@@ -247,6 +250,7 @@ TEST(DataSet, EveryMapMeetsTheLoadersLayoutAndTileLimits) {
 }
 
 TEST(DataSet, TiledRendersEveryMapAsItsTiles) {
+    SKIP_ON_WINDOWS("Tiled's tmxrasterizer renders the maps");
     for (const fs::path& file : files_with(".tmx")) {
         SCOPED_TRACE(file.string());
         const Tmx map = read_tmx(file);
@@ -263,6 +267,7 @@ TEST(DataSet, TiledRendersEveryMapAsItsTiles) {
 }
 
 TEST(DataSet, TiledResavesEveryMapInTheLayoutTheLoaderReads) {
+    SKIP_ON_WINDOWS("Tiled resaves the maps");
     for (const fs::path& file : files_with(".tmx")) {
         SCOPED_TRACE(file.string());
         const TestFolder scratch;
@@ -317,6 +322,7 @@ TEST(DataSet, LoadingBarStampsIntoOneSolidBar) {
 }
 
 TEST(Generator, StopsWithOneLineAndStatus1WhenItCannotWrite) {
+    SKIP_ON_WINDOWS("a POSIX shell runs the generator");
     const TestFolder scratch;
     const fs::path blocker = scratch / "not-a-folder";
     std::ofstream(blocker) << "x";

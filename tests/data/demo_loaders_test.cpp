@@ -1,5 +1,6 @@
 // The generated window, font and loading bar read by the demo's own loaders on the machine:
 // what lands in video memory must be the picture the generator drew.
+#include "support/not_on_windows.h"
 #include "data/data_files.h"
 #include "bmp_writer.h"
 #include "palette.h"
@@ -59,6 +60,7 @@ TEST_F(GeneratedDataTest, WindowLoadsIntoItsSlotsAndDrawsThePicture) {
 }
 
 TEST_F(GeneratedDataTest, TiledsResaveOfTheWindowMapDrawsTheSamePicture) {
+    SKIP_ON_WINDOWS("Tiled resaves the map");
     const TestFolder scratch;
     const auto resaved = data_files::tiled_resaved_map(data_files::data_dir() / "maps/0_win.tmx", scratch.path());
     ASSERT_FALSE(resaved.empty()) << "tiled --export-map failed";

@@ -13,6 +13,8 @@
 // last thing the run prints (the loader tests check the text mode itself on the machine).
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -36,9 +38,9 @@ using Bytes = std::vector<uint8_t>;
 // the scene the command line names runs then; the start-up and the intro read their own files
 // before it. A run still going at the budget has read past the fault.
 constexpr int kFrameBudget = 2400;
-// A run that stops handing frames over (a loader caught in a loop) is ended by timeout(1),
-// whose status 124 then fails the case.
-constexpr const char* kWallClockLimit = "60";
+// A run that stops handing frames over (a loader caught in a loop) is killed at this limit,
+// whose status -1 then fails the case.
+constexpr std::chrono::seconds kWallClockLimit{60};
 
 enum class Kind { Sheet, WindowSheet, Font, Picture, SpriteSheet, Map, Song };
 
@@ -390,10 +392,11 @@ protected:
             std::ofstream(data / file.name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
         }
-        return host_test::run_process({"/usr/bin/timeout", kWallClockLimit, ZOBRAVINE_BINARY, "--headless",
-                                       "--no-adlib", "--data", data.string(), "--keys", "400:space,800:space",
-                                       "--frames", std::to_string(kFrameBudget), std::to_string(file.scene)},
-                                      folder_.path().string());
+        host_test::Process program({ZOBRAVINE_BINARY, "--headless", "--no-adlib", "--data", data.string(), "--keys",
+                                    "400:space,800:space", "--frames", std::to_string(kFrameBudget),
+                                    std::to_string(file.scene)},
+                                   folder_.path().string());
+        return program.wait_at_most(kWallClockLimit);
     }
 
     TestFolder folder_;
@@ -447,7 +450,7 @@ TEST(BadDataFilesTest, TheTableNamesEveryFileOfTheDataSet) {
     for (const DataFile& f : kFiles) listed.push_back(f.name);
     for (const char* folder : {"maps", "sprites", "music"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(ZOBRAVINE_DATA_DIR) / folder)) {
-            generated.push_back(fs::relative(entry.path(), ZOBRAVINE_DATA_DIR).string());
+            generated.push_back(fs::relative(entry.path(), ZOBRAVINE_DATA_DIR).generic_string());
         }
     }
     std::sort(listed.begin(), listed.end());

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/not_on_windows.h"
 #include "close_window.h"
 #include "host_support.h"
 
@@ -37,6 +38,7 @@ protected:
 };
 
 TEST_F(HostKeysTest, PauseHoldsTheFrameForASecondAndF6StepsOneFrameAtATime) {
+    SKIP_ON_WINDOWS("xdotool types the keys");
     TestFolder dir;
     const std::string trace = dir / "t.jsonl";
     constexpr int kFrames = 150;
@@ -89,6 +91,7 @@ TEST_F(HostKeysTest, PauseHoldsTheFrameForASecondAndF6StepsOneFrameAtATime) {
 }
 
 TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
+    SKIP_ON_WINDOWS("xdotool types the keys");
     struct Case {
         bool inspector;
         bool settings_folder;  // the settings file names where F12 saves: a folder still to be made
@@ -131,8 +134,8 @@ TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
                                           "--screenshot", frame + ":" + (dir / "h.png").string()};
         if (c.inspector) headless.push_back("--inspector");
         ASSERT_EQ(run_process(headless).status, 0);
-        EXPECT_TRUE(host_test::read_file(saved) == host_test::read_file(dir / "h.png"));
-        EXPECT_EQ(host_test::read_png(saved).width, c.inspector ? 2240 : 640);
+        EXPECT_TRUE(host_test::read_file(saved.string()) == host_test::read_file(dir / "h.png"));
+        EXPECT_EQ(host_test::read_png(saved.string()).width, c.inspector ? 2240 : 640);
     }
 }
 
@@ -165,6 +168,7 @@ TEST_F(HostKeysTest, StartOpensTheWindowAtThatFrameAsAPlainRunShowsIt) {
 }
 
 TEST_F(HostKeysTest, F8SeeksToTheNextScenesLoaderAndGoesOnInRealTimeThere) {
+    SKIP_ON_WINDOWS("xdotool types the keys");
     TestFolder dir;
     const std::string trace = dir / "t.jsonl";
     // The 8086 scene (runner state 2) has some 1000 frames to go; its close leads to the
@@ -216,6 +220,7 @@ std::vector<long> runner_starts(const std::string& trace, int scenes) {
 }
 
 TEST_F(HostKeysTest, F7AndF5GoBackToAScenesStartAsARunFromPowerOnShowsIt) {
+    SKIP_ON_WINDOWS("xdotool types the keys");
     TestFolder dir;
     std::vector<std::string> plain{kDemo, "--headless", "--frames", "5600", "--trace", dir / "h.jsonl"};
     plain.insert(plain.end(), kReadMeKeys.begin(), kReadMeKeys.end());
@@ -224,42 +229,48 @@ TEST_F(HostKeysTest, F7AndF5GoBackToAScenesStartAsARunFromPowerOnShowsIt) {
     const std::vector<long> starts = runner_starts(dir / "h.jsonl", 5);
     ASSERT_EQ(std::count(starts.begin(), starts.end(), -1), 0);
 
-    // In the land scene (2), paused; each key arrives paused at where it went.
-    std::vector<std::string> window{kDemo, "--start", std::to_string(starts[2] + 100)};
+    // In the cog2d scene (4), paused; each key goes back by a replay and arrives paused.
+    std::vector<std::string> window{kDemo, "--start", std::to_string(starts[4] + 100)};
     window.insert(window.end(), kReadMeKeys.begin(), kReadMeKeys.end());
     host_test::Process program(window, dir.path().string(), environment);
     press("Pause");
     std::vector<long> saved;
-    // Each seek arrives paused, where the program waits on no more than the window: F12 then
-    // saves the frame it arrived at (pressed during a seek ahead, it would stop it there).
+    // A seek to a frame takes no key but Pause and Ctrl+Q: F12 saves once it has arrived, and
+    // is pressed until it does.
     auto save_where_it_arrived = [&] {
-        ASSERT_TRUE(host_test::wait_until([&] { return program.idle(); }, 60s)) << "still seeking";
-        press("F12");
         const std::string said = "zobravine: saved frame ";
-        ASSERT_TRUE(host_test::wait_until([&] {
+        auto count = [&] {
             const std::string out = program.out_so_far();
-            size_t count = 0;
-            for (size_t at = out.find(said); at != std::string::npos; at = out.find(said, at + 1)) ++count;
-            return count > saved.size();
-        }, 10s));
+            size_t found = 0;
+            for (size_t at = out.find(said); at != std::string::npos; at = out.find(said, at + 1)) ++found;
+            return found;
+        };
+        const size_t before = count();
+        ASSERT_TRUE(host_test::wait_until([&] {
+            press("F12");
+            return host_test::wait_until([&] { return count() > before; }, 300ms);
+        }, 60s)) << "no frame saved";
         const std::string out = program.out_so_far();
         saved.push_back(std::atol(out.c_str() + out.rfind(said) + said.size()));
     };
-    ASSERT_TRUE(host_test::wait_until([&] { return program.idle(); }, 60s)) << "paused at --start";
-    press("F7");  // the scene before the land: persp
+    save_where_it_arrived();  // at --start, or a frame or two on
+    EXPECT_GE(saved.back(), starts[4] + 100);
+    press("F7");  // the scene before the cog2d: homer
     save_where_it_arrived();
     press("F5");
-    press("0");  // back to the 8086 scene, at once: no scene has a number 0 starts
+    press("1");  // 1 could begin 10 to 13: Enter says it is the persp
+    press("Return");
     save_where_it_arrived();
     press("F5");
-    press("4");  // ahead to the cog2d
+    press("0");  // back to the 8086 scene at once: no scene's number begins with 0
     save_where_it_arrived();
     const auto quit = std::chrono::steady_clock::now();
     press("ctrl+q");
     const ProcessResult run = program.wait();
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - quit).count(), 2.0);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(saved, (std::vector<long>{starts[1], starts[0], starts[4]})) << run.out;
+    saved.erase(saved.begin());
+    EXPECT_EQ(saved, (std::vector<long>{starts[3], starts[1], starts[0]})) << run.out;
 
     for (const long frame : saved) {
         char name[32];
@@ -268,11 +279,12 @@ TEST_F(HostKeysTest, F7AndF5GoBackToAScenesStartAsARunFromPowerOnShowsIt) {
                                       std::to_string(frame) + ":" + (dir / "h.png").string()};
         shot.insert(shot.end(), kReadMeKeys.begin(), kReadMeKeys.end());
         ASSERT_EQ(run_process(shot).status, 0);
-        EXPECT_TRUE(host_test::read_file(dir / name) == host_test::read_file(dir / "h.png")) << frame;
+        EXPECT_TRUE(host_test::read_file((dir / name).string()) == host_test::read_file(dir / "h.png")) << frame;
     }
 }
 
 TEST_F(HostKeysTest, CtrlQQuitsWhereEscapeCannotAndGoingBackWaitsForARunWithoutFiles) {
+    SKIP_ON_WINDOWS("xdotool types the keys");
     TestFolder dir;
     const std::string trace = dir / "t.jsonl";
     host_test::Process program({kDemo, "--trace", trace}, "", environment);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,12 +63,6 @@ public:
     std::string out_so_far() const { return process_.captured_output(); }
     std::string err_so_far() const { return process_.captured_error(); }
     bool ended() { return process_.try_wait().has_value(); }
-    // Whether it used less than a tenth of a core over the next 200 ms (a paused window).
-    bool idle() const {
-        const double before = cpu_seconds();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return cpu_seconds() - before < 0.02;
-    }
     void signal(int number) { process_.signal(number); }
     // Waits for the end; the exit status is -1 when a signal killed it.
     ProcessResult wait() { return ended(process_.wait()); }
@@ -90,20 +83,6 @@ public:
     }
 
 private:
-    // Its user and system time so far, from the kernel's account of it.
-    double cpu_seconds() const {
-        std::ifstream stat("/proc/" + std::to_string(pid()) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const size_t name_end = text.rfind(')');
-        if (name_end == std::string::npos) return 0;
-        std::istringstream fields(text.substr(name_end + 2));
-        std::string field;
-        long long ticks = 0;
-        for (int k = 3; k <= 15 && fields >> field; ++k) {
-            if (k == 14 || k == 15) ticks += std::atoll(field.c_str());  // utime, stime
-        }
-        return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
     static host::ProcessSetup setup(const std::vector<std::string>& arguments, const std::string& cwd,
                                     const std::vector<std::string>& extra_environment) {
         host::ProcessSetup setup;
@@ -245,6 +224,23 @@ inline void press_key(const std::string& display, const std::string& key) {
     if (pressed.status != 0) throw std::runtime_error("xdotool could not press " + key + ": " + pressed.err);
 }
 
+#ifdef _WIN32
+// The X server of the window tests. A Windows program under Wine can start a Linux one but never
+// end it, so on Windows they share the private server scripts/windows starts (DISPLAY), one
+// test at a time (ctest's lock on it).
+class Xvfb {
+public:
+    Xvfb() {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || *display == '\0') throw std::runtime_error("no DISPLAY for the window tests");
+        display_ = display;
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    std::string display_;
+};
+#else
 // A private X server for the window tests, with one screen of `screen` ("WIDTHxHEIGHTxDEPTH");
 // DISPLAY names it.
 class Xvfb {
@@ -304,5 +300,6 @@ private:
 
     host::Process manager_;
 };
+#endif
 
 }  // namespace host_test

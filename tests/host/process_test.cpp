@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/not_on_windows.h"
 #include "close_window.h"
 #include "host_support.h"
 #include "test_program.h"
@@ -76,6 +77,7 @@ int channel_distance(uint32_t a, uint32_t b) {
 }
 
 TEST(RecordTest, Mp4HasOnePictureAndOneSoundStreamOfTheRunsLengthShowingTheDrawing) {
+    SKIP_ON_WINDOWS("ffmpeg records and ffprobe reads the MP4");
     TestFolder dir;
     const ProcessResult run = run_process(
         {kProgram, "--headless", "--frames", "150", "--record", dir / "r.mp4", "--trace", dir / "t.jsonl"});
@@ -103,6 +105,7 @@ TEST(RecordTest, Mp4HasOnePictureAndOneSoundStreamOfTheRunsLengthShowingTheDrawi
 }
 
 TEST(RecordTest, ARecordingFromTheStartFrameHoldsEveryFrameFromThere) {
+    SKIP_ON_WINDOWS("ffmpeg records and ffprobe reads the MP4");
     // The first hand-over owes the encoder two pictures at once (frames of 59.9 Hz on a grid of
     // 60) and the sound of one frame: an encoder that waited for more sound there would stall.
     TestFolder dir;
@@ -121,6 +124,7 @@ TEST(RecordTest, ARecordingFromTheStartFrameHoldsEveryFrameFromThere) {
 }
 
 TEST(RecordTest, ARunEndingBeforeItsFirstFrameStillGivesBothStreams) {
+    SKIP_ON_WINDOWS("ffmpeg records and ffprobe reads the MP4");
     TestFolder dir;
     const ProcessResult run = run_process({kProgram, "--headless", "--record", dir / "r.mp4", "where"});
     ASSERT_EQ(run.status, test_program::kWhereStatus) << run.err;
@@ -178,6 +182,7 @@ TEST_F(WindowTest, StatsSayHowTheRunWentInOneLineAtTheEnd) {
 }
 
 TEST(WindowlessTest, NoDisplayIsOneLineAndStatusOne) {
+    SKIP_ON_WINDOWS("a Windows program always has a desktop to open its window on");
     TestFolder dir;
     const ProcessResult result =
         run_process({kProgram, "--frames", "10"}, dir.path().string(), {"DISPLAY=", "WAYLAND_DISPLAY="});

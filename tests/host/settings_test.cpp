@@ -28,6 +28,12 @@ Options parse(std::vector<std::string> arguments) {
     return host::parse_options(static_cast<int>(argv.size()), argv.data());
 }
 
+// The environment that makes `folder` the user's configuration folder, as the XDG base
+// directories and Windows name it.
+std::vector<std::string> configuration_in(const fs::path& folder) {
+    return {"XDG_CONFIG_HOME=" + folder.string(), "APPDATA=" + folder.string()};
+}
+
 TEST(SettingsTest, EachLineGivesItsSetting) {
     const Settings settings = host::parse_settings(
         "# the window\n"
@@ -137,7 +143,7 @@ TEST(SettingsTest, AMalformedFileIsOneLineAndTheRunGoesOnWithTheDefaults) {
     fs::create_directories(config / "zobravine");
     const fs::path file = config / "zobravine/zobravine.conf";
     std::ofstream(file) << "opl = woody\nscale = 2\ninspector = loud\n";
-    const std::vector<std::string> environment{"XDG_CONFIG_HOME=" + config.path().string()};
+    const std::vector<std::string> environment = configuration_in(config.path());
     const std::vector<std::string> past_the_pages{ZOBRAVINE_BINARY, "--headless", "--frames", "1700", "--keys",
                                                   "400:space,800:space", "--wav"};
     auto with = [](std::vector<std::string> command, const std::string& wav) {
@@ -166,7 +172,7 @@ TEST(SettingsTest, TheFilesCoreIsTakenUnlessTheCommandLineNamesOne) {
     TestFolder config, dir;
     fs::create_directories(config / "zobravine");
     std::ofstream(config / "zobravine/zobravine.conf") << "opl = woody\n";
-    const std::vector<std::string> environment{"XDG_CONFIG_HOME=" + config.path().string()};
+    const std::vector<std::string> environment = configuration_in(config.path());
     auto wav = [&](std::vector<std::string> options, const std::string& name, const std::vector<std::string>& env) {
         // Past the intro's pages, where the song has begun.
         std::vector<std::string> command{ZOBRAVINE_BINARY, "--headless", "--frames", "1700", "--keys", "400:space,800:space",

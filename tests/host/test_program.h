@@ -164,7 +164,7 @@ inline int draw_and_cycle() {
 
 inline int where(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) con_printf("argv[%d]=%s\n", i, argv[i]);
-    con_printf("cwd=%s\n", std::filesystem::current_path().c_str());
+    con_printf("cwd=%s\n", std::filesystem::current_path().string().c_str());
     return kWhereStatus;
 }
 

@@ -6,6 +6,7 @@
 
 #include "pc/bios.h"
 #include "pc/machine.h"
+#include "pc/pc.h"
 
 class MachineTest : public ::testing::Test {
 protected:

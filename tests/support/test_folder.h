@@ -11,6 +11,16 @@
 
 #include "host/system/system.h"
 
+// A file's place in a test's folder. Tests hand it to the host and to programs as text: a path
+// is that text on POSIX, and on Windows, whose paths are wide, it converts to it (UTF-8) alike.
+class TestPath : public std::filesystem::path {
+public:
+    TestPath(std::filesystem::path place) : std::filesystem::path(std::move(place)) {}
+#ifdef _WIN32
+    operator std::string() const { return string(); }
+#endif
+};
+
 class TestFolder {
 public:
     TestFolder() : path_(host::make_temporary_folder("zobravine-" + test_name())) {}
@@ -22,7 +32,7 @@ public:
     TestFolder& operator=(const TestFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::filesystem::path& name) const { return path_ / name; }
+    TestPath operator/(const std::filesystem::path& name) const { return path_ / name; }
 
 private:
     // The running test's name, kept to characters a file name takes, so a listing of the

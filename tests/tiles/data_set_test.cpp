@@ -1,6 +1,7 @@
 // The generated data set read by the demo's loaders: every sheet, picture and map loads, the
 // first screen the demo draws from each map is what Tiled's tmxrasterizer renders of it, and a
 // map re-saved by the Tiled editor loads into the same cells.
+#include "support/not_on_windows.h"
 #include "data/data_files.h"
 #include "tiles_machine.h"
 
@@ -76,6 +77,7 @@ TEST_F(DataSetTest, EverySheetPictureFontAndMapLoads) {
 }
 
 TEST_F(DataSetTest, FirstScreenOfEveryMapIsWhatTmxrasterizerRenders) {
+    SKIP_ON_WINDOWS("Tiled's tmxrasterizer renders the maps");
     for (const fs::path& map : data_files_ending("maps", ".tmx")) {
         SCOPED_TRACE(map.string());
         const data_files::Tmx tmx = data_files::read_tmx(map);
@@ -129,6 +131,7 @@ TEST_F(DataSetTest, FirstScreenOfEveryMapIsWhatTmxrasterizerRenders) {
 }
 
 TEST_F(DataSetTest, MapsResavedByTiledLoadIntoTheSameCells) {
+    SKIP_ON_WINDOWS("Tiled resaves the maps");
     for (const fs::path& map : data_files_ending("maps", ".tmx")) {
         SCOPED_TRACE(map.string());
         const fs::path scratch = directory / map.stem();

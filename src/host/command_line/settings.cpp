@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -117,7 +116,7 @@ Settings load_settings(const fs::path& file) {
     std::error_code error;
     if (file.empty() || !fs::exists(file, error)) return {};
     auto unread = [&](const std::string& why) {
-        std::fprintf(stderr, "zobravine: cannot read %s: %s; going on with the defaults\n", file.c_str(), why.c_str());
+        std::fprintf(stderr, "zobravine: cannot read %s: %s; going on with the defaults\n", file.string().c_str(), why.c_str());
         return Settings{};
     };
     if (fs::is_directory(file, error)) return unread("it is a folder");
@@ -125,11 +124,10 @@ Settings load_settings(const fs::path& file) {
     if (!in) return unread(std::strerror(errno));
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) return unread(std::strerror(errno));
-    const char* home = std::getenv("HOME");
     try {
-        return parse_settings(text, home != nullptr && home[0] == '/' ? fs::path(home) : fs::path());
+        return parse_settings(text, user_home_folder());
     } catch (const SettingsFault& fault) {
-        std::fprintf(stderr, "zobravine: %s:%zu: %s; going on with the defaults\n", file.c_str(), fault.line(),
+        std::fprintf(stderr, "zobravine: %s:%zu: %s; going on with the defaults\n", file.string().c_str(), fault.line(),
                      fault.what());
         return {};
     }

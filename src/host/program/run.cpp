@@ -91,6 +91,7 @@ std::vector<fs::path> data_set_places() {
 }
 
 int main(int argc, char** argv, const Program& program) {
+    prepare_process();
     try {
         Options options = parse_options(argc, argv);
         if (options.help) {

@@ -501,7 +501,7 @@ void Session::on_host_key(HostKey key, const pc::Frame& frame) {
             break;
         }
         std::printf("zobravine: saved frame %llu as %s\n", static_cast<unsigned long long>(frame.number),
-                    (std::filesystem::path(options_.save_dir) / name).c_str());
+                    (std::filesystem::path(options_.save_dir) / name).string().c_str());
         std::fflush(stdout);
         break;
     }

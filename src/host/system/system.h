@@ -19,6 +19,13 @@
 
 namespace host {
 
+// ---- Starting
+
+// Readies the process before anything is written: on Windows the standard streams write text
+// as it is (a line feed stays one byte, as on Linux), and a console Windows opened for this
+// program alone (it was double-clicked) is closed, so that only the window shows.
+void prepare_process();
+
 // ---- Stopping
 
 // Ctrl+C (SIGINT), SIGTERM and a closed terminal (SIGHUP) end a run as the window's close button
@@ -67,7 +74,9 @@ struct ProcessSetup {
 
 struct ProcessEnd {
     std::optional<int> exit_status;  // nothing when a signal ended it
-    std::string killed_by;           // that signal, as "signal 9 (Killed)"; empty when it exited
+    // What ended it, when it did not exit: a signal, as "signal 9 (Killed)"; on Windows an
+    // exception, as "exception 0xC0000005", or "TerminateProcess". Empty when it exited.
+    std::string killed_by;
     double cpu_seconds = 0;          // user and system, every thread
     double peak_megabytes = 0;       // the most it was resident at once
 };
@@ -156,6 +165,9 @@ std::filesystem::path executable_directory();
 // The folder for the user's settings of every program (each keeps a folder of its own in it);
 // empty when the system gives none.
 std::filesystem::path user_configuration_folder();
+// The user's home folder, which a path starting with "~/" starts from; empty when the system
+// gives none.
+std::filesystem::path user_home_folder();
 // Whether this machine has a graphics device that OpenGL could draw with (else OpenGL would
 // draw on the CPU).
 bool graphics_device_at_hand();

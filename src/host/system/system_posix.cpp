@@ -18,6 +18,8 @@
 #include <initializer_list>
 #include <thread>
 
+#include "host/system/write_fully.h"
+
 extern char** environ;
 
 namespace host {
@@ -37,24 +39,10 @@ void note(int signal) {
     if (received == 0) received = signal;
 }
 
-// Writes all `size` bytes through `write_some(at, left, offset)`, going on after a signal; a
-// call that writes nothing is a full disk.
-template <typename WriteSome>
-std::error_code write_fully(const void* bytes, size_t size, size_t* written, WriteSome write_some) {
-    const auto* at = static_cast<const uint8_t*>(bytes);
-    size_t done = 0;
-    std::error_code error;
-    while (done < size) {
-        const ssize_t wrote = write_some(at + done, size - done, done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            error = wrote == 0 ? std::make_error_code(std::errc::no_space_on_device) : last_error();
-            break;
-        }
-        done += static_cast<size_t>(wrote);
-    }
-    if (written != nullptr) *written = done;
-    return error;
+// Why a write call failed; nothing when a signal cut it short, and it is to be made again.
+std::optional<std::error_code> write_failure() {
+    if (errno == EINTR) return std::nullopt;
+    return last_error();
 }
 
 std::string whole_memory_file(int descriptor) {
@@ -70,6 +58,11 @@ std::string whole_memory_file(int descriptor) {
 }
 
 }  // namespace
+
+// ---- Starting
+
+// A POSIX process's streams and terminal are as the program wants them.
+void prepare_process() {}
 
 // ---- Stopping
 
@@ -215,7 +208,9 @@ Process::~Process() {
 bool Process::write_input(const void* bytes, size_t size) {
     if (handles_->input < 0) return false;
     const int input = handles_->input;
-    return !write_fully(bytes, size, nullptr, [&](const uint8_t* at, size_t left, size_t) { return ::write(input, at, left); });
+    return !write_fully(
+        bytes, size, nullptr, [&](const uint8_t* at, size_t left, size_t) { return ::write(input, at, left); },
+        write_failure);
 }
 
 void Process::close_input() {
@@ -278,15 +273,19 @@ File::~File() {
 
 std::error_code File::write(const void* bytes, size_t size, size_t* written) {
     const int descriptor = handle_->descriptor;
-    return write_fully(bytes, size, written,
-                       [&](const uint8_t* at, size_t left, size_t) { return ::write(descriptor, at, left); });
+    return write_fully(
+        bytes, size, written, [&](const uint8_t* at, size_t left, size_t) { return ::write(descriptor, at, left); },
+        write_failure);
 }
 
 std::error_code File::write_at(uint64_t offset, const void* bytes, size_t size, size_t* written) {
     const int descriptor = handle_->descriptor;
-    return write_fully(bytes, size, written, [&](const uint8_t* at, size_t left, size_t done) {
-        return pwrite(descriptor, at, left, static_cast<off_t>(offset + done));
-    });
+    return write_fully(
+        bytes, size, written,
+        [&](const uint8_t* at, size_t left, size_t done) {
+            return pwrite(descriptor, at, left, static_cast<off_t>(offset + done));
+        },
+        write_failure);
 }
 
 size_t File::read_at(uint64_t offset, void* bytes, size_t size) const {
@@ -339,8 +338,13 @@ std::filesystem::path user_configuration_folder() {
     // ~/.config.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && config[0] == '/') return config;
+    const std::filesystem::path home = user_home_folder();
+    return home.empty() ? home : home / ".config";
+}
+
+std::filesystem::path user_home_folder() {
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".config";
+    if (home != nullptr && home[0] == '/') return home;
     return {};
 }
 

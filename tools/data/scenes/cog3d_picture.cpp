@@ -853,7 +853,8 @@ void write_cog3d_tables(const std::filesystem::path& folder) {
     const TurningCog& cog = turning_cog();
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / "cog3d_tables.cpp";
-    std::FILE* out = std::fopen(file.string().c_str(), "w");
+    // Binary, so that Windows writes the same line ends as everywhere else.
+    std::FILE* out = std::fopen(file.string().c_str(), "wb");
     if (!out) throw std::runtime_error("cannot write " + file.string());
     std::fprintf(out,
                  "// Written by zobravine-data with the sheet maps/7_cog3d.bmp, whose library rows these offsets\n"

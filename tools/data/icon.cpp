@@ -76,9 +76,18 @@ void write_png(const std::filesystem::path& path, int size, const std::vector<ui
     image.width = static_cast<png_uint_32>(size);
     image.height = static_cast<png_uint_32>(size);
     image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
-        throw std::runtime_error("cannot write " + path.string() + ": " + image.message);
+    // Made in memory and written as a stream, so that any path the system takes will do.
+    png_alloc_size_t bytes = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, rgba.data(), 0, nullptr)) {
+        throw std::runtime_error(std::string("cannot make a PNG: ") + image.message);
     }
+    std::vector<uint8_t> file(bytes);
+    if (!png_image_write_to_memory(&image, file.data(), &bytes, 0, rgba.data(), 0, nullptr)) {
+        throw std::runtime_error(std::string("cannot make a PNG: ") + image.message);
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(bytes));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 std::string svg_colour(uint8_t index) {

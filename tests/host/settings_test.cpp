@@ -20,6 +20,8 @@ using host::Settings;
 using host::SettingsFault;
 
 const fs::path kHome = "/home/someone";
+// A full path on any system.
+const fs::path kFrames = fs::temp_directory_path() / "frames";
 
 Options parse(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "zobravine");
@@ -49,7 +51,7 @@ TEST(SettingsTest, EachLineGivesItsSetting) {
     EXPECT_EQ(settings.opl, pc::OplCore::Woody);
     EXPECT_EQ(settings.inspector, false);
     EXPECT_EQ(settings.screenshots, kHome / "Pictures/zobravine shots");
-    EXPECT_EQ(host::parse_settings("screenshots = /srv/frames\n", kHome).screenshots, fs::path("/srv/frames"));
+    EXPECT_EQ(host::parse_settings("screenshots = " + kFrames.string() + "\n", kHome).screenshots, kFrames);
 
     const Settings none = host::parse_settings("", kHome);
     EXPECT_FALSE(none.scale || none.fullscreen || none.opl || none.inspector || none.screenshots);
@@ -94,7 +96,7 @@ TEST(SettingsTest, TheCommandLineWinsAndAHeadlessRunTakesNoneOfTheWindows) {
     file.fullscreen = true;
     file.opl = pc::OplCore::Mame;
     file.inspector = true;
-    file.screenshots = "/srv/frames";
+    file.screenshots = kFrames;
     struct Case {
         std::vector<std::string> command_line;
         std::optional<int> scale;
@@ -118,7 +120,7 @@ TEST(SettingsTest, TheCommandLineWinsAndAHeadlessRunTakesNoneOfTheWindows) {
         EXPECT_EQ(options.fullscreen, c.fullscreen) << shown;
         EXPECT_EQ(options.machine.opl_core, c.opl) << shown;
         EXPECT_EQ(options.inspector_at_start, c.inspector_at_start) << shown;
-        EXPECT_EQ(options.save_dir, "/srv/frames") << shown;
+        EXPECT_EQ(options.save_dir, kFrames.string()) << shown;
     }
     Options inspector = parse({"--inspector"});
     host::apply_settings(inspector, file);

@@ -110,31 +110,7 @@ bool on_path(const std::string& program) {
     return false;
 }
 
-// A private sound server whose only sink plays into nothing at the pace of the wall clock, as
-// a sound card would: the window's and DOSBox's audio go there, so that an underrun is real.
-class SoundServer {
-public:
-    explicit SoundServer(const fs::path& folder) : folder_(folder / "pulse") {
-        fs::create_directories(folder_ / "home");
-        socket_ = folder_ / "native";
-        const std::vector<std::string> arguments{
-            "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no", "--log-level=error",
-            "-L", "module-null-sink sink_name=bench",
-            "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket_.string()};
-        server_ = std::make_unique<Process>(arguments, "",
-                                            std::vector<std::string>{"HOME=" + (folder_ / "home").string(),
-                                                                     "XDG_RUNTIME_DIR=" + folder_.string()});
-        if (!host_test::wait_until([&] { return fs::exists(socket_); }, std::chrono::seconds(10))) {
-            throw std::runtime_error("the sound server did not start");
-        }
-    }
-    std::string address() const { return "unix:" + socket_.string(); }
-
-private:
-    fs::path folder_;
-    fs::path socket_;
-    std::unique_ptr<Process> server_;
-};
+using host_test::SoundServer;
 
 // ---- Headless runs and the OPL core alone
 
@@ -606,7 +582,7 @@ int main(int argc, char** argv) {
         const std::string self = fs::read_symlink("/proc/self/exe").string();
 
         std::optional<SoundServer> sound;
-        if (on_path("pulseaudio")) sound.emplace(folder.path());
+        if (on_path("pulseaudio")) sound.emplace();
         std::optional<WindowPhase> window;
         std::optional<double> first_frame;
         if (settings.window) {

@@ -1,6 +1,9 @@
 #include "adlib.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
 
 namespace pc {
 
@@ -45,6 +48,28 @@ void AdLib::Timer::set_running(bool run, Nanos now) {
     if (run && !running) next_overflow = now + period();
     if (!run) next_overflow = kNever;
     running = run;
+}
+
+double OutputStage::corner_hz() {
+    // A pole at p = 1 - 2^-k is the corner f where p = exp(-2 pi f / rate).
+    return -std::log(1.0 - 1.0 / (1 << kPoleShift)) * kOplSampleRate / (2 * std::numbers::pi);
+}
+
+void OutputStage::pass(int16_t* samples, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t in = int64_t{samples[i]} << 16;
+        // What passes is what differs from the charge; the charge follows the signal by 2^-k of
+        // the difference each sample, a one-pole high-pass with its zero at DC.
+        const int64_t out = (in - charge_ + (1 << 15)) >> 16;
+        charge_ += (in - charge_) >> kPoleShift;
+        samples[i] = static_cast<int16_t>(std::clamp<int64_t>(out, INT16_MIN, INT16_MAX));
+    }
+}
+
+void AdLib::render_until(Nanos until, std::vector<int16_t>& out) {
+    const size_t first = out.size();
+    synth_.render_until(until, out);
+    if (output_stage_in_circuit_) output_stage_.pass(out.data() + first, out.size() - first);
 }
 
 AdLib::AdLib(Machine& machine, OplCore core, bool sound_thread)

@@ -6,12 +6,32 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 #include "machine.h"
 #include "opl_synth.h"
 
 namespace pc {
+
+// The card's output stage. The DAC's signal leaves the card through a coupling capacitor, which
+// with the input it drives (a line input's ten-odd kilohms) makes a first-order high-pass of a
+// few hertz: the card's jack carries no DC, however far from zero the chip's mix sits. Here the
+// pole is at 1 - 2^-11, a time constant of 2048 samples (41 ms) and a corner of 3.9 Hz, as
+// 4.7 uF into 8.8 kOhm would give: more than three octaves below the lowest note of a bass, so
+// that the music passes untouched while a step of DC has died away within a fifth of a second.
+// Integer arithmetic throughout, so that every build makes the same samples.
+class OutputStage {
+public:
+    static constexpr int kPoleShift = 11;
+    static double corner_hz();
+
+    // Passes `count` of the chip's samples in place.
+    void pass(int16_t* samples, size_t count);
+
+private:
+    int64_t charge_ = 0;  // the capacitor's voltage: the DC taken out, in 1/65536 of a unit
+};
 
 class AdLib : public Device {
 public:
@@ -23,9 +43,13 @@ public:
     ~AdLib() override;
     uint8_t read_port(uint16_t port) override;
     void write_port(uint16_t port, uint8_t value) override;
-    // Renders the mono samples (kOplSampleRate) due up to time `until` and appends them:
-    // sample n covers n / kOplSampleRate s, and floor(until * kOplSampleRate / 1 s) are due.
-    void render_until(Nanos until, std::vector<int16_t>& out) { synth_.render_until(until, out); }
+    // Renders the mono samples (kOplSampleRate) due up to time `until` and appends them, as they
+    // leave the card's jack (through the output stage): sample n covers n / kOplSampleRate s, and
+    // floor(until * kOplSampleRate / 1 s) are due.
+    void render_until(Nanos until, std::vector<int16_t>& out);
+    // With the stage out of circuit the samples are the chip's own (a probe at its DAC), for the
+    // tests that look at what the chip makes.
+    void set_output_stage(bool in_circuit) { output_stage_in_circuit_ = in_circuit; }
     int64_t samples_rendered() const { return synth_.samples_handed_out(); }
     // Virtual time has come to `now` (the machine says so as it passes).
     void time_passes(Nanos now) { synth_.time_passes(now); }
@@ -53,6 +77,8 @@ private:
 
     Machine& machine_;
     OplSynth synth_;
+    OutputStage output_stage_;
+    bool output_stage_in_circuit_ = true;
     // Register 0x01 bit 5 and the waveform registers 0xE0-0xF5 as the program wrote them. Not
     // every core has the enable bit (the Nuked core is a YMF262), so the card keeps it and gives
     // each core the waveform the YM3812 plays: the register's own while enabled, else the sine.

@@ -1,5 +1,5 @@
 // What the host's tests share: running a program as a process, reading
-// back PNG and WAV files, and a private X server.
+// back PNG and WAV files, a private X server and a private sound server.
 #pragma once
 
 #include <png.h>
@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -299,6 +300,71 @@ private:
     }
 
     host::Process manager_;
+};
+
+// A private sound server (PulseAudio, no system daemon, a runtime folder of its own) whose only
+// sink plays into nothing at the wall clock's pace, as a sound card would, at the sample rate and
+// channels given; PULSE_SERVER=address() sends a program's sound there. Its monitor source
+// ("sink.monitor") hears what the sink plays.
+class SoundServer {
+public:
+    SoundServer(int rate = 48000, int channels = 2) {
+        // A folder of its own with a short name: the server's socket lies in it, and a socket's
+        // path has room for about a hundred characters.
+        folder_ = host::make_temporary_folder("zobravine-pulse");
+        fs::create_directories(folder_ / "home");
+        socket_ = folder_ / "native";
+        const std::vector<std::string> arguments{
+            "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no", "--log-level=error",
+            "--log-target=file:" + (folder_ / "log").string(),
+            "-L", "module-null-sink sink_name=sink format=s16le rate=" + std::to_string(rate) +
+                      " channels=" + std::to_string(channels),
+            "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket_.string()};
+        server_ = std::make_unique<Process>(arguments, "", environment());
+        if (!wait_until([&] { return fs::exists(socket_); }, std::chrono::seconds(10))) {
+            const std::string log = read_file((folder_ / "log").string());
+            throw std::runtime_error("the sound server did not start: " + log + server_->err_so_far());
+        }
+        // The null sink renders in blocks as long as its clients allow, two seconds while it has
+        // none, and a stream that comes while it sleeps through such a block waits out the rest
+        // of it. A silent stream that asks for 10 ms keeps it running as a sound card does.
+        awake_ = std::make_unique<Process>(
+            std::vector<std::string>{"pacat", "--latency-msec=10", "--raw", "--format=s16le",
+                                     "--rate=" + std::to_string(rate), "--channels=" + std::to_string(channels),
+                                     "/dev/zero"},
+            "", environment());
+        const bool running = wait_until([&] {
+            return run_process({"pactl", "list", "short", "sinks"}, "", environment()).out.find("RUNNING") !=
+                   std::string::npos;
+        }, std::chrono::seconds(10));
+        if (!running) throw std::runtime_error("the sound server's sink did not start to play: " + awake_->err_so_far());
+    }
+    ~SoundServer() {
+        awake_.reset();
+        server_.reset();
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+    std::string address() const { return "unix:" + socket_.string(); }
+    // What a client of this server needs in its environment.
+    std::vector<std::string> environment() const {
+        return {"HOME=" + (folder_ / "home").string(), "XDG_RUNTIME_DIR=" + folder_.string(),
+                "PULSE_SERVER=" + address()};
+    }
+    // Ends the server at once, as a crash would.
+    void kill_now() {
+        awake_.reset();
+        server_->signal(SIGKILL);
+        server_->wait();
+    }
+
+private:
+    fs::path folder_;
+    fs::path socket_;
+    std::unique_ptr<Process> server_;
+    std::unique_ptr<Process> awake_;
 };
 #endif
 

@@ -66,6 +66,16 @@ TEST(OptionsTest, WatchingOptions) {
     EXPECT_FALSE(parse({}).stats);
 }
 
+TEST(OptionsTest, TheWindowsSoundIsTheListenersChoice) {
+    EXPECT_EQ(parse({}).audio.volume, 100);
+    EXPECT_EQ(parse({}).audio.device, "");
+    const Options options = parse({"--volume", "35", "--audio-device=Null Output"});
+    EXPECT_EQ(options.audio.volume, 35);
+    EXPECT_EQ(options.audio.device, "Null Output");
+    EXPECT_EQ(parse({"--volume=0"}).audio.volume, 0);
+    EXPECT_TRUE(parse({"--list-audio-devices"}).list_audio_devices);
+}
+
 TEST(OptionsTest, OnlyAHeadlessRunRendersTheSoundOnAThreadOfItsOwn) {
     EXPECT_TRUE(parse({"--headless"}).machine.sound_thread);
     EXPECT_FALSE(parse({}).machine.sound_thread) << "a window renders each frame's sound as it needs it";
@@ -144,6 +154,14 @@ TEST(OptionsTest, MalformedCommandLinesAreUsageErrors) {
         {"--headless", "--fullscreen"},
         {"--inspector=on"},
         {"--stats=yes"},
+        {"--volume", "101"},
+        {"--volume", "loud"},
+        {"--volume", "-5"},
+        {"--audio-device", ""},
+        {"--audio-device", "a", "--audio-device", "b"},
+        {"--headless", "--volume", "50"},              // no window to hear
+        {"--headless", "--audio-device", "Speakers"},
+        {"--list-audio-devices=all"},
     };
     for (const auto& arguments : cases) {
         std::string shown;
@@ -203,7 +221,8 @@ TEST(OptionsTest, HelpPrintsUsageAndSucceeds) {
     EXPECT_EQ(result.out.rfind("usage: zobravine [OPTIONS] [SCENE]", 0), 0u);
     for (const char* option : {"--headless", "--frames", "--keys", "--screenshot", "--record", "--wav", "--trace",
                                "--no-adlib", "--memory", "--data", "--opl", "--help", "--start", "--scale",
-                               "--fullscreen", "--inspector", "--stats", "--version"}) {
+                               "--fullscreen", "--inspector", "--stats", "--version", "--volume", "--audio-device",
+                               "--list-audio-devices"}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option;
     }
     // Every scene by the number the command line takes, and every host key.
@@ -212,7 +231,7 @@ TEST(OptionsTest, HelpPrintsUsageAndSucceeds) {
                               "13 credits"}) {
         EXPECT_NE(result.out.find(scene), std::string::npos) << scene;
     }
-    for (const char* key : {"Ctrl+Q", "F1", "Pause", "F5", "F6", "F7", "F8", "F9", "F10", "F12"}) {
+    for (const char* key : {"Ctrl+Q", "F1", "F2", "F3", "F4", "Pause", "F5", "F6", "F7", "F8", "F9", "F10", "F12"}) {
         EXPECT_NE(result.out.find("  " + std::string(key) + " "), std::string::npos) << key;
     }
 }

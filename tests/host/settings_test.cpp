@@ -43,18 +43,23 @@ TEST(SettingsTest, EachLineGivesItsSetting) {
         "fullscreen=yes\n"
         "\n"
         "\topl = woody\r\n"
+        "volume = 40\n"
+        "audio-device = Built-in Audio Analog Stereo\n"
         "inspector = off\n"
         "screenshots = ~/Pictures/zobravine shots",
         kHome);
     EXPECT_EQ(settings.scale, 3);
     EXPECT_EQ(settings.fullscreen, true);
     EXPECT_EQ(settings.opl, pc::OplCore::Woody);
+    EXPECT_EQ(settings.volume, 40);
+    EXPECT_EQ(settings.audio_device, "Built-in Audio Analog Stereo");
     EXPECT_EQ(settings.inspector, false);
     EXPECT_EQ(settings.screenshots, kHome / "Pictures/zobravine shots");
     EXPECT_EQ(host::parse_settings("screenshots = " + kFrames.string() + "\n", kHome).screenshots, kFrames);
 
     const Settings none = host::parse_settings("", kHome);
-    EXPECT_FALSE(none.scale || none.fullscreen || none.opl || none.inspector || none.screenshots);
+    EXPECT_FALSE(none.scale || none.fullscreen || none.opl || none.volume || none.audio_device || none.inspector ||
+                 none.screenshots);
 }
 
 TEST(SettingsTest, ALineThatDoesNotReadIsAFaultOfThatLine) {
@@ -71,9 +76,13 @@ TEST(SettingsTest, ALineThatDoesNotReadIsAFaultOfThatLine) {
         {"inspector = 1\n", 1, "inspector needs yes or no, got '1'"},
         {"opl = ymf262\n", 1, "opl needs nuked, mame or woody, got 'ymf262'"},
         {"opl = woody\nopl = mame\n", 2, "opl is set twice"},
+        {"volume = 150\n", 1, "volume needs 0 to 100 (percent), got '150'"},
+        {"volume = loud\n", 1, "volume needs 0 to 100 (percent), got 'loud'"},
+        {"audio-device =\n", 1, "audio-device needs a value"},
         {"scale =\n", 1, "scale needs a value"},
         {"volume 50\n", 1, "needs NAME = VALUE, got 'volume 50'"},
-        {"colour = blue\n", 1, "unknown setting 'colour' (scale, fullscreen, opl, inspector, screenshots)"},
+        {"colour = blue\n", 1,
+         "unknown setting 'colour' (scale, fullscreen, opl, volume, audio-device, inspector, screenshots)"},
         {"screenshots = shots\n", 1, "screenshots needs a full path or one starting with ~/, got 'shots'"},
         // What the file says is shown with its control characters made harmless.
         {"scale = \x1b[2J\n", 1, "scale needs 1 to 8, got '\\x1B[2J'"},
@@ -96,6 +105,8 @@ TEST(SettingsTest, TheCommandLineWinsAndAHeadlessRunTakesNoneOfTheWindows) {
     file.fullscreen = true;
     file.opl = pc::OplCore::Mame;
     file.inspector = true;
+    file.volume = 40;
+    file.audio_device = "speakers";
     file.screenshots = kFrames;
     struct Case {
         std::vector<std::string> command_line;
@@ -103,14 +114,18 @@ TEST(SettingsTest, TheCommandLineWinsAndAHeadlessRunTakesNoneOfTheWindows) {
         bool fullscreen;
         pc::OplCore opl;
         bool inspector_at_start;
+        int volume;
+        const char* audio_device;
     };
     const Case cases[] = {
-        {{}, 3, true, pc::OplCore::Mame, true},
-        {{"--scale", "2"}, 2, false, pc::OplCore::Mame, true},  // a scale asks for a window
-        {{"--fullscreen"}, 3, true, pc::OplCore::Mame, true},   // and the file's scale for leaving it
-        {{"--opl", "nuked"}, 3, true, pc::OplCore::Nuked, true},
-        {{"--inspector"}, 3, true, pc::OplCore::Mame, false},
-        {{"--headless"}, std::nullopt, false, pc::OplCore::Mame, false},
+        {{}, 3, true, pc::OplCore::Mame, true, 40, "speakers"},
+        {{"--scale", "2"}, 2, false, pc::OplCore::Mame, true, 40, "speakers"},  // a scale asks for a window
+        {{"--fullscreen"}, 3, true, pc::OplCore::Mame, true, 40, "speakers"},   // the file's scale to leave it
+        {{"--opl", "nuked"}, 3, true, pc::OplCore::Nuked, true, 40, "speakers"},
+        {{"--inspector"}, 3, true, pc::OplCore::Mame, false, 40, "speakers"},
+        {{"--volume", "100"}, 3, true, pc::OplCore::Mame, true, 100, "speakers"},
+        {{"--audio-device", "headphones"}, 3, true, pc::OplCore::Mame, true, 40, "headphones"},
+        {{"--headless"}, std::nullopt, false, pc::OplCore::Mame, false, 100, ""},
     };
     for (const Case& c : cases) {
         Options options = parse(c.command_line);
@@ -120,6 +135,8 @@ TEST(SettingsTest, TheCommandLineWinsAndAHeadlessRunTakesNoneOfTheWindows) {
         EXPECT_EQ(options.fullscreen, c.fullscreen) << shown;
         EXPECT_EQ(options.machine.opl_core, c.opl) << shown;
         EXPECT_EQ(options.inspector_at_start, c.inspector_at_start) << shown;
+        EXPECT_EQ(options.audio.volume, c.volume) << shown;
+        EXPECT_EQ(options.audio.device, c.audio_device) << shown;
         EXPECT_EQ(options.save_dir, kFrames.string()) << shown;
     }
     Options inspector = parse({"--inspector"});

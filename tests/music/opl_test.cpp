@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/music.h"
+#include "pc/adlib.h"
 #include "support/demo_test.h"
 
 namespace {
@@ -44,8 +45,13 @@ struct Swing {
 
 class OplTest : public DemoTest {
 protected:
-    // A vector of its own to put back, so that a test can tell it from none.
-    OplTest() { saved_timer_vector = &stand_in_handler; }
+    // A vector of its own to put back, so that a test can tell it from none. The waveforms'
+    // shapes are the chip's own: the card's output stage would take a half sine's DC away, so
+    // the tests listen at the chip's DAC.
+    OplTest() {
+        saved_timer_vector = &stand_in_handler;
+        machine.adlib()->set_output_stage(false);
+    }
 
     // The sound of the next 50 ms, after what came before has been taken away.
     Swing listen() {

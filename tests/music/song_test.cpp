@@ -16,6 +16,7 @@
 #include "../../tools/data/song/song.h"
 #include "music/music.h"
 #include "state/state.h"
+#include "pc/adlib.h"
 #include "support/demo_test.h"
 #include "support/port_log.h"
 #include "support/test_folder.h"
@@ -264,6 +265,55 @@ TEST_F(SongSoundTest, HeardThroughoutUnclippedAndSeamlessAtTheLoop) {
         EXPECT_LT(under - whole, -kLowBandBelowTheWhole) << "the 8 bars from bar " << start / kBarSeconds;
     }
 }
+
+// The mean of `count` samples from `first`.
+double mean_of(const std::vector<int16_t>& samples, size_t first, size_t count) {
+    double sum = 0;
+    for (size_t i = first; i < first + count; ++i) sum += samples[i];
+    return sum / static_cast<double>(count);
+}
+
+class SongDcTest : public SongSoundTest, public ::testing::WithParamInterface<pc::OplCore> {
+protected:
+    SongDcTest() : SongSoundTest(GetParam()) {}
+};
+
+TEST_P(SongDcTest, TheCardsJackCarriesNoDcWhereTheChipsMixDoes) {
+    // The chip's own mix over a pass, and the same through the card's stage (which is what the
+    // jack gives: see CardJackTest).
+    machine.adlib()->set_output_stage(false);
+    const std::vector<int16_t> chip = play(kSongPath, data::kSongBars * kBarSeconds);
+    std::vector<int16_t> jack = chip;
+    pc::OutputStage().pass(jack.data(), jack.size());
+    struct Figures {
+        double mean, lowest_second = 1e9, highest_second = -1e9, first_50ms;
+    };
+    auto figures = [&](const std::vector<int16_t>& sound) {
+        Figures f{mean_of(sound, 0, sound.size()), 1e9, -1e9, mean_of(sound, 0, at(0.05))};
+        for (size_t start = 0; start + at(1) <= sound.size(); start += at(1)) {
+            f.lowest_second = std::min(f.lowest_second, mean_of(sound, start, at(1)));
+            f.highest_second = std::max(f.highest_second, mean_of(sound, start, at(1)));
+        }
+        return f;
+    };
+    const Figures c = figures(chip), j = figures(jack);
+    std::printf("a pass, chip: mean %+.1f, one-second means %+.0f to %+.0f, first 50 ms %+.0f; "
+                "jack: mean %+.2f, one-second means %+.1f to %+.1f, first 50 ms %+.0f\n",
+                c.mean, c.lowest_second, c.highest_second, c.first_50ms, j.mean, j.lowest_second, j.highest_second,
+                j.first_50ms);
+    EXPECT_NEAR(j.mean, 0.0, 3.0);
+    // What is left is the stage's slow return after each change of the mix's DC: under 1% of
+    // full scale in any second, where the chip's own mix wanders by 6%.
+    EXPECT_LT(std::max(-j.lowest_second, j.highest_second), 330.0);
+    EXPECT_GT(std::max(-c.lowest_second, c.highest_second), 300.0) << "the chip's mix carries DC: the reason for the stage";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, SongDcTest, ::testing::Values(pc::OplCore::Nuked, pc::OplCore::Mame, pc::OplCore::Woody),
+                         [](const ::testing::TestParamInfo<pc::OplCore>& info) {
+                             return std::string(info.param == pc::OplCore::Nuked  ? "Nuked"
+                                                : info.param == pc::OplCore::Mame ? "Mame"
+                                                                                  : "Woody");
+                         });
 
 // One voice at a time: the song with every other voice's key-ons taken out.
 struct Voice {

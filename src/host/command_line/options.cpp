@@ -40,9 +40,9 @@ pc::OplCore parse_opl_core(std::string_view name) {
     throw UsageError("--opl needs nuked, mame or woody, got '" + std::string(name) + "'");
 }
 
-void set_once(std::string& target, std::string_view option, std::string value) {
+void set_once(std::string& target, std::string_view option, std::string value, std::string_view what = "a file name") {
     if (!target.empty()) throw UsageError(std::string(option) + " is given twice");
-    if (value.empty()) throw UsageError(std::string(option) + " needs a file name");
+    if (value.empty()) throw UsageError(std::string(option) + " needs " + std::string(what));
     target = std::move(value);
 }
 
@@ -125,6 +125,15 @@ Options parse_options(int argc, const char* const* argv) {
         } else if (name == "--version") {
             flag();
             options.version = true;
+        } else if (name == "--list-audio-devices") {
+            flag();
+            options.list_audio_devices = true;
+        } else if (name == "--audio-device") {
+            set_once(options.audio.device, name, value(), "a device name");
+        } else if (name == "--volume") {
+            const uint64_t percent = parse_count(value(), name);
+            if (percent > 100) throw UsageError("--volume needs 0 to 100 (percent), got " + std::to_string(percent));
+            options.audio.volume = static_cast<int>(percent);
         } else if (name == "--start") {
             options.start = parse_count(value(), name);
         } else if (name == "--scale") {
@@ -190,6 +199,10 @@ Options parse_options(int argc, const char* const* argv) {
     if (options.headless && (options.scale || options.fullscreen)) {
         throw UsageError(std::string(options.scale ? "--scale" : "--fullscreen") + " needs a window, not --headless");
     }
+    if (options.headless && (options.audio.volume != 100 || !options.audio.device.empty())) {
+        throw UsageError(std::string(options.audio.device.empty() ? "--volume" : "--audio-device") +
+                         " needs a window, not --headless");
+    }
     if (options.scale && options.fullscreen) throw UsageError("--scale and --fullscreen choose the window twice");
     if (options.frames && *options.frames <= options.start) {
         throw UsageError("--frames " + std::to_string(*options.frames) + " ends before --start " +
@@ -248,6 +261,10 @@ std::string usage(const std::filesystem::path& settings) {
         "  --no-adlib               a machine without a sound card\n"
         "  --memory KB              size of the far heap (default 512)\n"
         "  --opl nuked|mame|woody   which OPL2 emulator makes the sound (default nuked)\n"
+        "  --volume PERCENT         the window's sound at this level, 0 to 100 (default 100);\n"
+        "                           --wav and --record keep the card's full level\n"
+        "  --audio-device NAME      play on this sound device (default: the system's)\n"
+        "  --list-audio-devices     the names --audio-device takes, one a line\n"
         "  --stats                  at the end, one line on standard error: the frames from\n"
         "                           --start on and their time, frames dropped and audio\n"
         "                           underruns in a window, CPU time, peak memory, and when\n"
@@ -263,6 +280,9 @@ std::string usage(const std::filesystem::path& settings) {
         "             Escape ends the demo in its scenes, turns the intro's pages and,\n"
         "             paused, waits for the demo to go on\n"
         "  F1         these keys, over the picture\n"
+        "  F2         volume down, in steps of 10% (the window's sound only)\n"
+        "  F3         volume up\n"
+        "  F4         mute and unmute\n"
         "  Pause      stop and go on: picture and sound stand still together\n"
         "  F6         one frame forward, with its sound (pauses first when running)\n"
         "  F5         go to a scene by its number: F5, the number, Enter\n"
@@ -284,6 +304,8 @@ std::string usage(const std::filesystem::path& settings) {
         "    scale = 1-8              the window's size, as --scale\n"
         "    fullscreen = yes|no\n"
         "    opl = nuked|mame|woody\n"
+        "    volume = 0-100           the window's sound, as --volume\n"
+        "    audio-device = NAME      as --audio-device\n"
         "    inspector = yes|no       the window opens with it (--screenshot stays plain)\n"
         "    screenshots = FOLDER     where F12 saves: a full path, or one starting with ~/\n";
     return text;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/desktop/audio.h"
 #include "host/desktop/keys.h"
 #include "pc/machine.h"
 
@@ -30,6 +31,7 @@ struct Screenshot {
 struct Options {
     bool help = false;
     bool version = false;
+    bool list_audio_devices = false;
     bool headless = false;
     uint64_t start = 0;                // the first frame shown, played and written
     std::optional<int> scale;          // the window's size in multiples of 640 x 480
@@ -46,6 +48,7 @@ struct Options {
     std::string data_dir;  // empty: the default lookup
     std::string save_dir;  // where F12 saves: the directory the program was started in
     pc::MachineConfig machine;
+    AudioSettings audio;  // the window's sound: the device and the listener's volume
     std::optional<std::string> scene;  // handed to the demo as its argv[1]
     std::set<std::string, std::less<>> given;  // the options the command line gave, by name
 };

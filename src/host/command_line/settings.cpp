@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kNames = "scale, fullscreen, opl, inspector, screenshots";
+constexpr std::string_view kNames = "scale, fullscreen, opl, volume, audio-device, inspector, screenshots";
 
 // The file is outside input: what it says goes into a message only with its control characters
 // made harmless, so that a line cannot drive the terminal it is shown on.
@@ -96,6 +96,15 @@ Settings parse_settings(std::string_view text, const fs::path& home) {
         } else if (name == "opl") {
             settings.opl = opl_core_by_name(value);
             if (!settings.opl) throw SettingsFault(number, "opl needs nuked, mame or woody, got '" + shown(value) + "'");
+        } else if (name == "volume") {
+            int volume = -1;
+            const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), volume);
+            if (error != std::errc{} || stop != value.data() + value.size() || volume < 0 || volume > 100) {
+                throw SettingsFault(number, "volume needs 0 to 100 (percent), got '" + shown(value) + "'");
+            }
+            settings.volume = volume;
+        } else if (name == "audio-device") {
+            settings.audio_device = std::string(value);
         } else if (name == "inspector") {
             settings.inspector = yes_or_no(name, value, number);
         } else if (name == "screenshots") {
@@ -142,6 +151,8 @@ void apply_settings(Options& options, const Settings& settings) {
     if (settings.fullscreen && !given("--fullscreen") && !given("--scale")) options.fullscreen = *settings.fullscreen;
     if (settings.scale && !given("--scale")) options.scale = settings.scale;
     if (settings.inspector && !given("--inspector")) options.inspector_at_start = *settings.inspector;
+    if (settings.volume && !given("--volume")) options.audio.volume = *settings.volume;
+    if (settings.audio_device && !given("--audio-device")) options.audio.device = *settings.audio_device;
 }
 
 }  // namespace host

@@ -1,6 +1,6 @@
 // The settings file: the host's choices a user keeps from run to run (the window's size, full
-// screen, the OPL core, the inspector, where F12 saves), one `name = value` a line in the
-// user's configuration folder. The demo itself has no settings; options on the command line
+// screen, the OPL core, the volume, the sound device, the inspector, where F12 saves), one
+// `name = value` a line in the user's configuration folder. The demo itself has no settings; options on the command line
 // win over the file.
 #pragma once
 
@@ -20,6 +20,8 @@ struct Settings {
     std::optional<int> scale;
     std::optional<bool> fullscreen;
     std::optional<pc::OplCore> opl;
+    std::optional<int> volume;  // percent
+    std::optional<std::string> audio_device;
     std::optional<bool> inspector;
     std::optional<std::filesystem::path> screenshots;  // a folder, used as one and for nothing else
 };
@@ -47,9 +49,9 @@ std::filesystem::path settings_file();
 // one line on standard error naming it, the line and the fault, and none.
 Settings load_settings(const std::filesystem::path& file);
 
-// Takes each setting the command line left to it: --scale, --fullscreen and --inspector pass
-// over the window's settings (a scale asks for a window), --opl over the core; a headless run
-// takes none of the window's. The inspector setting opens the window with it and leaves
+// Takes each setting the command line left to it: --scale, --fullscreen, --inspector, --volume
+// and --audio-device pass over the window's settings (a scale asks for a window), --opl over the
+// core; a headless run takes none of the window's. The inspector setting opens the window with it and leaves
 // --screenshot pictures as they are.
 void apply_settings(Options& options, const Settings& settings);
 

@@ -24,6 +24,9 @@ std::optional<HostKey> host_key(const SDL_KeyboardEvent& event) {
     if (event.keysym.sym == SDLK_q && (event.keysym.mod & KMOD_CTRL)) return HostKey::Quit;
     switch (event.keysym.sym) {
         case SDLK_F1: return HostKey::Help;
+        case SDLK_F2: return HostKey::VolumeDown;  // held down, these two go on with the key repeat
+        case SDLK_F3: return HostKey::VolumeUp;
+        case SDLK_F4: return HostKey::Mute;
         case SDLK_PAUSE: return HostKey::Pause;
         case SDLK_F5: return HostKey::GoToScene;
         case SDLK_F6: return HostKey::Step;  // held down, it steps on with the key repeat
@@ -168,6 +171,11 @@ Window::Window(const WindowSettings& settings) {
         throw std::runtime_error("cannot open a window: " + error);
     }
     SDL_SetWindowMinimumSize(window_, kBaseWidth / 2, kBaseHeight / 2);
+    // The thread that runs the machine hands the sound over at every frame and sleeps between:
+    // raised above the host's other work (as SDL raises its own audio thread), a busy host does
+    // not make it late. Where the system refuses, it runs as it is. Threads and processes started
+    // from it after this inherit the raise; the recorder's encoder has started before.
+    SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
     if (surface != nullptr) {
         SDL_FillRect(surface, nullptr, 0);
         SDL_UpdateWindowSurface(window_);
@@ -202,7 +210,8 @@ WindowInput Window::pump() {
                 if (!event.key.repeat) toggle_fullscreen();
                 input.resized = true;
             } else if (const std::optional<HostKey> host = host_key(event.key)) {
-                if (!event.key.repeat || *host == HostKey::Step) input.host_keys.push_back(*host);
+                const bool repeats = *host == HostKey::Step || *host == HostKey::VolumeDown || *host == HostKey::VolumeUp;
+                if (!event.key.repeat || repeats) input.host_keys.push_back(*host);
             } else if (const std::optional<PcKey> pc = pc_key(key)) {
                 input.pc_keys.push_back(*pc);
             }

@@ -19,7 +19,21 @@ struct SDL_Texture;
 namespace host {
 
 // Keys the host keeps for itself: they never reach the PC.
-enum class HostKey { Help, Quit, Pause, Step, GoToScene, PreviousScene, NextScene, Inspector, InspectorView, SaveFrame };
+enum class HostKey {
+    Help,
+    Quit,
+    VolumeDown,
+    VolumeUp,
+    Mute,
+    Pause,
+    Step,
+    GoToScene,
+    PreviousScene,
+    NextScene,
+    Inspector,
+    InspectorView,
+    SaveFrame,
+};
 
 struct WindowInput {
     std::vector<PcKey> pc_keys;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/command_line/settings.h"
+#include "host/desktop/audio.h"
 #include "host/session/session.h"
 #include "host/system/system.h"
 #include "pc/machine.h"
@@ -29,6 +30,15 @@ public:
 private:
     Session& session_;
 };
+
+// --list-audio-devices: the names on standard output, one a line; status 1 when there are none.
+int list_audio_devices() {
+    std::string why;
+    const std::vector<std::string> names = audio_device_names(why);
+    for (const std::string& name : names) std::printf("%s\n", name.c_str());
+    if (names.empty()) std::fprintf(stderr, "zobravine: no audio devices: %s\n", why.c_str());
+    return names.empty() ? 1 : 0;
+}
 
 }  // namespace
 
@@ -102,6 +112,7 @@ int main(int argc, char** argv, const Program& program) {
             std::fputs(version_line().c_str(), stdout);
             return 0;
         }
+        if (options.list_audio_devices) return list_audio_devices();
         apply_settings(options, load_settings(settings_file()));
         enter_data_directory(options);
         catch_stop_signals();

@@ -26,6 +26,8 @@ constexpr auto kSeekQuietFor = 1s;
 constexpr auto kSeekReportEvery = 250ms;
 // While seeking, the window takes its events and shows the progress this often.
 constexpr auto kSeekPumpEvery = 100ms;
+// The volume's panel stays this long after the last change.
+constexpr auto kVolumeShownFor = 1500ms;
 // While paused, the window takes its events this often.
 constexpr auto kPausedPoll = 15ms;
 // The monitor's picture in the 256-colour modes: what the window is most of the time.
@@ -53,7 +55,7 @@ Session::Session(const Options& options) : options_(options) {
     if (!options.headless) {
         window_ = std::make_unique<Window>(
             WindowSettings{options.scale, options.fullscreen, options.inspector || options.inspector_at_start});
-        speaker_ = std::make_unique<AudioOutput>();
+        speaker_ = std::make_unique<AudioOutput>(options.audio);
     }
     inspector_ = options.inspector || options.inspector_at_start;
     started_ = options.start == 0;
@@ -487,6 +489,16 @@ void Session::on_host_key(HostKey key, const pc::Frame& frame) {
         window_->set_panel(inspector_);
         break;
     case HostKey::InspectorView: view_ = view_ == PlaneView::Planes ? PlaneView::Pixels : PlaneView::Planes; break;
+    case HostKey::VolumeDown:
+    case HostKey::VolumeUp:
+    case HostKey::Mute: {
+        Volume& volume = speaker_->volume();
+        if (key == HostKey::VolumeDown) volume.quieter();
+        if (key == HostKey::VolumeUp) volume.louder();
+        if (key == HostKey::Mute) volume.toggle_mute();
+        volume_shown_until_ = Clock::now() + kVolumeShownFor;
+        break;
+    }
     case HostKey::SaveFrame: {
         if (frame.pixels == nullptr) break;
         char name[32];
@@ -519,12 +531,13 @@ void Session::hold_paused(const pc::Frame& frame) {
         const bool help = help_, inspector = inspector_;
         const PlaneView view = view_;
         const std::optional<std::string> typed = prompt_ ? std::optional(prompt_->typed()) : std::nullopt;
+        const auto volume_shown_until = volume_shown_until_;
         if (!take_input(frame)) return;
         const bool prompt_changed = typed != (prompt_ ? std::optional(prompt_->typed()) : std::nullopt);
         // Shown again when something changed, and now and then for a resized or uncovered window
-        // (and so for a notice going).
-        if (help != help_ || inspector != inspector_ || view != view_ || prompt_changed || !paused_ ||
-            Clock::now() - shown > 250ms) {
+        // (and so for a notice or the volume's panel going).
+        if (help != help_ || inspector != inspector_ || view != view_ || prompt_changed ||
+            volume_shown_until != volume_shown_until_ || !paused_ || Clock::now() - shown > 250ms) {
             present(frame);
             shown = Clock::now();
         }
@@ -545,7 +558,8 @@ const Image* Session::panel_for(const pc::Frame& frame) {
 void Session::present(const pc::Frame& frame) {
     if (notice_ && Clock::now() >= notice_->second) notice_.reset();
     const bool seeking_without_picture = seek_ && frame.pixels == nullptr;
-    const bool drawn_over = help_ || paused_ || seek_ || prompt_ || notice_;
+    const bool volume_shown = volume_shown_until_ && Clock::now() < *volume_shown_until_;
+    const bool drawn_over = help_ || paused_ || seek_ || prompt_ || notice_ || volume_shown;
     // What is drawn over goes onto the window's surface, where the frame may lie: it is kept
     // first, for F12 and for the pause to show again.
     if (drawn_over) hold_pixels();
@@ -576,6 +590,7 @@ void Session::present(const pc::Frame& frame) {
     }
     if (prompt_) draw_scene_prompt(screen_, prompt_->typed());
     if (notice_) draw_notice(screen_, notice_->first);
+    if (volume_shown) draw_volume(screen_, speaker_->volume().percent(), speaker_->volume().muted());
     if (help_) draw_host_keys(screen_);
     window_->show(screen_.pixels.data(), screen_.width, screen_.height, panel);
     if (!first_shown_ && frame.pixels != nullptr) first_shown_ = Clock::now();

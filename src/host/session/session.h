@@ -150,6 +150,7 @@ private:
     bool pause_on_arrival_ = false;  // Pause pressed during a seek to a frame
     bool step_ = false;  // F6: run one frame, then hold again
     bool help_ = false;
+    std::optional<Clock::time_point> volume_shown_until_;  // the volume's panel is on until then
     bool inspector_ = false;
     PlaneView view_ = PlaneView::Planes;
     pc::Vga::RegisterFile previous_registers_;

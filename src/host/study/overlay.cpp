@@ -25,6 +25,8 @@ constexpr KeyLine kHostKeys[] = {
     {"", "on the intro's pages: next page;"},
     {"", "paused: seen when it goes on"},
     {"F1", "these keys"},
+    {"F2 / F3", "volume down / up"},
+    {"F4", "mute / unmute"},
     {"Pause", "stop / go on"},
     {"F6", "one frame forward, paused"},
     {"F5", "go to scene: its number, Enter"},
@@ -94,6 +96,27 @@ void draw_notice(Image& picture, const std::string& text) {
     shade_rect(picture, x + 4, y + 4, width, height, ink::kBlack, 128);
     bevel_box(picture, x, y, width, height);
     draw_text_shadowed(picture, x + kPadding, y + 8, text, ink::kWhite);
+}
+
+void draw_volume(Image& picture, int percent, bool muted) {
+    constexpr int kSteps = 10, kStepWidth = 12, kGap = 3, kBarHeight = 16;
+    const std::string label = muted ? "MUTED" : "VOLUME " + std::to_string(percent) + "%";
+    const int bar_width = kSteps * (kStepWidth + kGap) - kGap;
+    const int width = std::max(text_width("VOLUME 100%"), bar_width) + 2 * kPadding;
+    const int height = 2 * kPadding + kGlyphHeight + 8 + kBarHeight;
+    const int x = 16, y = 16;
+    shade_rect(picture, x + 4, y + 4, width, height, ink::kBlack, 128);
+    bevel_box(picture, x, y, width, height);
+    draw_text_shadowed(picture, x + kPadding, y + kPadding, label, ink::kWhite);
+    const int bar_y = y + kPadding + kGlyphHeight + 8;
+    for (int step = 0; step < kSteps; ++step) {
+        const int step_x = x + kPadding + step * (kStepWidth + kGap);
+        // Steps grow from a third of the bar's height to all of it, as loudness does.
+        const int step_height = kBarHeight / 3 + (kBarHeight - kBarHeight / 3) * step / (kSteps - 1);
+        const bool lit = !muted && percent >= (step + 1) * (100 / kSteps);
+        fill_rect(picture, step_x, bar_y + kBarHeight - step_height, kStepWidth, step_height,
+                  lit ? ink::kWhite : ink::kDarkGrey);
+    }
 }
 
 void draw_progress(Image& picture, const std::string& text, std::optional<double> done) {

@@ -1,8 +1,8 @@
 // What differs between the systems the host runs on, and nothing else: the signals that ask a
 // run to stop, what a process has cost, starting another program (the recorder's encoder, the
 // tests' runs of the program), files written in place, temporary folders, where the executable
-// lies and where the user's settings go, whether a graphics device is at hand, and giving the
-// time away while the window waits.
+// lies and where the user's settings go, whether a graphics device is at hand, giving the time
+// away while the window waits, and keeping other libraries' messages off standard error.
 // Each system has one implementation file beside this header, and the build picks it:
 // system_posix.cpp for Linux.
 #pragma once
@@ -42,6 +42,23 @@ int stop_signal();
 double process_cpu_seconds();
 // Its peak resident memory so far, in MB.
 double process_peak_megabytes();
+
+// ---- Other libraries' messages
+
+// Standard error shut for as long as this lives: the sound libraries print their own
+// diagnostics there while SDL starts its audio, lists the devices or opens one (ALSA without a
+// card, a sound server that cannot be reached), and the program says what matters in one line
+// of its own afterwards.
+class QuietStandardError {
+public:
+    QuietStandardError();
+    ~QuietStandardError();
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;  // standard error as it was
+};
 
 // ---- Waiting
 

@@ -359,6 +359,23 @@ double process_cpu_seconds() { return cpu_seconds_of(GetCurrentProcess()); }
 
 double process_peak_megabytes() { return peak_megabytes_of(GetCurrentProcess()); }
 
+// The C runtime's descriptor 2, which is what SDL and the sound libraries write their
+// diagnostics to, turned to the NUL device and back.
+QuietStandardError::QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = _dup(2);
+    const int null = _open("NUL", _O_WRONLY | _O_NOINHERIT);
+    if (saved_ >= 0 && null >= 0) _dup2(null, 2);
+    if (null >= 0) _close(null);
+}
+
+QuietStandardError::~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    _dup2(saved_, 2);
+    _close(saved_);
+}
+
 // ---- Waiting
 
 void sleep_until(std::chrono::steady_clock::time_point due) {

@@ -296,6 +296,7 @@ void Session::replay_to(uint64_t frame, const std::string& what) {
     }
     replay_to_ = frame;
     replay_what_ = what;
+    if (speaker_) speaker_->stop();
     machine_->request_stop();
 }
 

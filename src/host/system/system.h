@@ -1,12 +1,12 @@
 // What differs between the systems the host runs on, and nothing else: the signals that ask a
 // run to stop, what a process has cost, starting another program (the recorder's encoder, the
 // tests' runs of the program), files written in place, temporary folders, where the executable
-// lies, whether a graphics device and threads are at hand, giving the time away while the window
-// waits, keeping other libraries' messages off standard error, who sizes the window, and handing
-// the user a file saved for them. Each system has one implementation file beside this header,
-// and the build picks it: system_posix.cpp for Linux, system_windows.cpp for Windows,
-// system_browser.cpp for a web page (emscripten); Linux and the browser keep their files and
-// folders in files_posix.cpp.
+// lies and where the user's settings go, whether a graphics device and threads are at hand,
+// giving the time away while the window waits, keeping other libraries' messages off standard
+// error, who sizes the window, and handing the user a file saved for them. Each system has one
+// implementation file beside this header, and the build picks it: system_posix.cpp for Linux,
+// system_windows.cpp for Windows, system_browser.cpp for a web page (emscripten); Linux and the
+// browser keep their files and folders in files_posix.cpp.
 #pragma once
 
 #include <chrono>
@@ -184,6 +184,12 @@ private:
 std::filesystem::path make_temporary_folder(const std::string& name);
 // The folder that holds this program's executable; empty when the system does not tell.
 std::filesystem::path executable_directory();
+// The folder for the user's settings of every program (each keeps a folder of its own in it);
+// empty when the system gives none.
+std::filesystem::path user_configuration_folder();
+// The user's home folder, which a path starting with "~/" starts from; empty when the system
+// gives none.
+std::filesystem::path user_home_folder();
 // Whether this machine has a graphics device that OpenGL could draw with (else OpenGL would
 // draw on the CPU).
 bool graphics_device_at_hand();

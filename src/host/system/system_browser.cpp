@@ -126,6 +126,11 @@ long Process::id() const { return 0; }
 // The data set lies in the page's file system, in the folder the program starts in.
 std::filesystem::path executable_directory() { return {}; }
 
+// A page keeps no files from one visit to the next: no settings file, and no home.
+std::filesystem::path user_configuration_folder() { return {}; }
+
+std::filesystem::path user_home_folder() { return {}; }
+
 // The browser draws WebGL with what it has.
 bool graphics_device_at_hand() { return true; }
 

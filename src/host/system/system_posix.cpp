@@ -268,6 +268,21 @@ std::filesystem::path executable_directory() {
     return error ? std::filesystem::path() : self.parent_path();
 }
 
+std::filesystem::path user_configuration_folder() {
+    // The XDG base directories: $XDG_CONFIG_HOME, which counts only as a full path, else
+    // ~/.config.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return config;
+    const std::filesystem::path home = user_home_folder();
+    return home.empty() ? home : home / ".config";
+}
+
+std::filesystem::path user_home_folder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    return {};
+}
+
 bool graphics_device_at_hand() {
     // A DRM render node, or the NVIDIA driver's control device.
     std::error_code error;

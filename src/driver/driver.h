@@ -22,3 +22,6 @@ void restart_sequence();
 
 // The program's entry point, called by the host with the demo's own command line.
 int demo_main(int argc, char** argv);
+// Every global of the demo back at its value when the program starts, as if DOS loaded it
+// afresh: for a second run of demo_main in the same process.
+void demo_load();

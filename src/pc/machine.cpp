@@ -64,6 +64,9 @@ void Machine::run_due_events(Nanos until) {
         }
         reschedule();
         take_interrupts();
+        // A stop asked for at a frame hand-over ends the run there, not after the rest of a
+        // long wait (the card test's whole seconds hold dozens of frames).
+        if (stop_requested_ && held_ == 0) throw StopRequested{};
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace pc {
 
@@ -20,6 +21,10 @@ constexpr int64_t kRenderChunk = 1024;
 constexpr auto kLookAgainFor = std::chrono::microseconds(500);
 
 std::unique_ptr<Copl> make_core(OplCore core) {
+    // The MAME and Woody cores draw their noise from the C library's rand(): seeded as a
+    // process starts, every card powered on sounds as the first one in the process did (going
+    // back to a scene replays the demo on a new machine).
+    std::srand(1);
     switch (core) {
     case OplCore::Mame: return std::make_unique<CEmuopl>(kOplSampleRate, true, false);
     case OplCore::Woody: return std::make_unique<CWemuopl>(kOplSampleRate, true, false);

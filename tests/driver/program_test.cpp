@@ -1,5 +1,5 @@
 // The built program run as a user runs it, headless: the messages on its standard output, the
-// trace of its first frames, the out-of-memory exits and Escape from the keyboard.
+// trace of its first frames, the frame limit, the out-of-memory exits and Escape from the keyboard.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -58,6 +58,19 @@ TEST_P(ProgramMemoryTest, EndsWithTheMessageAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(Heaps, ProgramMemoryTest,
                          ::testing::Values(MemoryCase{"40", "Not enough RAM to allocate tiles"},
                                            MemoryCase{"100", "Not enough RAM to allocate music"}));
+
+TEST(ProgramTest, FramesEndsAfterExactlyThatManyFrames) {
+    // Through the card message's whole-second waits too, which hold dozens of frames each.
+    TestFolder dir;
+    const std::string trace = dir / "t.jsonl";
+    for (int frames = 1; frames <= 60; ++frames) {
+        const ProcessResult result = run_demo({"--frames", std::to_string(frames), "--trace", trace});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::vector<TraceRecord> records = read_trace(host_test::read_file(trace));
+        ASSERT_EQ(records.size(), static_cast<size_t>(frames)) << "--frames " << frames;
+        EXPECT_EQ(records.back().frame, frames - 1) << "--frames " << frames;
+    }
+}
 
 TEST(ProgramTest, EscapeFromTheKeyboardEndsTheDemo) {
     // Escape at the intro's first key wait only turns the page; in the first scene it ends the

@@ -1,9 +1,11 @@
 // The host's keys in the window, pressed through a private X server as a keyboard would: Pause
-// and F6 hold and step virtual time, F12 saves what --screenshot saves, F8 and --start seek.
+// and F6 hold and step virtual time, F12 saves what --screenshot saves, F8 and --start seek,
+// F7 and F5 go back by a replay from power-on, Ctrl+Q quits.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,12 +92,26 @@ TEST_F(HostKeysTest, PauseHoldsTheFrameForASecondAndF6StepsOneFrameAtATime) {
 
 TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
     SKIP_ON_WINDOWS("xdotool types the keys");
-    for (const bool inspector : {false, true}) {
-        SCOPED_TRACE(inspector ? "with the inspector" : "the picture alone");
+    struct Case {
+        bool inspector;
+        bool settings_folder;  // the settings file names where F12 saves: a folder still to be made
+        const char* what;
+    };
+    for (const Case& c : {Case{false, false, "the picture alone"}, Case{true, false, "with the inspector"},
+                          Case{false, true, "into the settings' folder"}}) {
+        SCOPED_TRACE(c.what);
         TestFolder dir;
         std::vector<std::string> window{kProgram};
-        if (inspector) window.push_back("--inspector");
-        host_test::Process program(window, dir.path().string(), environment);
+        if (c.inspector) window.push_back("--inspector");
+        std::vector<std::string> settings_environment = environment;
+        fs::path folder = dir.path();
+        if (c.settings_folder) {
+            folder = dir / "shots/of the demo";
+            fs::create_directories(dir / "config/zobravine");
+            std::ofstream(dir / "config/zobravine/zobravine.conf") << "screenshots = " << folder.string() << "\n";
+            settings_environment.push_back("XDG_CONFIG_HOME=" + (dir / "config").string());
+        }
+        host_test::Process program(window, dir.path().string(), settings_environment);
         std::this_thread::sleep_for(700ms);
         press("Pause");
         press("F12");
@@ -103,23 +119,23 @@ TEST_F(HostKeysTest, F12SavesTheFrameOnScreenAsScreenshotSavesIt) {
         host_test::close_window(x_server.display());
         const ProcessResult run = program.wait();
         ASSERT_EQ(run.status, 0) << run.err;
-        // "zobravine: saved frame N as zobravine-NNNNNN.png", N in six digits in the name.
+        // "zobravine: saved frame N as FOLDER/zobravine-NNNNNN.png", N in six digits in the name.
         const std::string said = "zobravine: saved frame ";
         const size_t at = run.out.find(said);
         ASSERT_NE(at, std::string::npos) << run.out;
         const std::string frame = std::to_string(std::stoul(run.out.substr(at + said.size())));
         char name[32];
         std::snprintf(name, sizeof name, "zobravine-%06lu.png", std::stoul(frame));
-        EXPECT_NE(run.out.find(said + frame + " as " + name + "\n"), std::string::npos) << run.out;
-        const fs::path saved = dir / name;
-        ASSERT_TRUE(fs::exists(saved)) << "saved in the folder the program was started in";
+        const fs::path saved = folder / name;
+        EXPECT_NE(run.out.find(said + frame + " as " + saved.string() + "\n"), std::string::npos) << run.out;
+        ASSERT_TRUE(fs::exists(saved)) << "saved in the folder the program was started in, or the settings'";
 
         std::vector<std::string> headless{kProgram, "--headless", "--frames", std::to_string(std::stoul(frame) + 1),
                                           "--screenshot", frame + ":" + (dir / "h.png").string()};
-        if (inspector) headless.push_back("--inspector");
+        if (c.inspector) headless.push_back("--inspector");
         ASSERT_EQ(run_process(headless).status, 0);
         EXPECT_TRUE(host_test::read_file(saved.string()) == host_test::read_file(dir / "h.png"));
-        EXPECT_EQ(host_test::read_png(saved.string()).width, inspector ? 2240 : 640);
+        EXPECT_EQ(host_test::read_png(saved.string()).width, c.inspector ? 2240 : 640);
     }
 }
 
@@ -185,6 +201,111 @@ TEST_F(HostKeysTest, F8SeeksToTheNextScenesLoaderAndGoesOnInRealTimeThere) {
     for (size_t i = 0; i < lines.size(); ++i) {
         ASSERT_EQ(std::atol(lines[i].c_str() + 9), static_cast<long>(1700 + i)) << lines[i];
     }
+}
+
+// Where the first scenes begin in a trace, for scenes whose loaders present nothing: the first
+// frame of scene n's runner (state 2n + 2) with scene_timer 0, as its loader left it. (The
+// intro's closing steps count scene_state through the runners' states too, on its own timer.)
+std::vector<long> runner_starts(const std::string& trace, int scenes) {
+    std::vector<long> starts(static_cast<size_t>(scenes), -1);
+    for (const std::string& line : host_test::lines_of(host_test::read_file(trace))) {
+        const long state = std::atol(line.c_str() + line.find("\"scene_state\":") + 14);
+        const long timer = std::atol(line.c_str() + line.find("\"scene_timer\":") + 14);
+        const long scene = (state - 2) / 2;
+        if (state % 2 == 0 && scene >= 0 && scene < scenes && timer == 0 && starts[static_cast<size_t>(scene)] < 0) {
+            starts[static_cast<size_t>(scene)] = std::atol(line.c_str() + 9);
+        }
+    }
+    return starts;
+}
+
+TEST_F(HostKeysTest, F7AndF5GoBackToAScenesStartAsARunFromPowerOnShowsIt) {
+    SKIP_ON_WINDOWS("xdotool types the keys");
+    TestFolder dir;
+    std::vector<std::string> plain{kDemo, "--headless", "--frames", "5600", "--trace", dir / "h.jsonl"};
+    plain.insert(plain.end(), kReadMeKeys.begin(), kReadMeKeys.end());
+    ASSERT_EQ(run_process(plain).status, 0);
+    // The 8086, persp, land, homer and cog2d scenes.
+    const std::vector<long> starts = runner_starts(dir / "h.jsonl", 5);
+    ASSERT_EQ(std::count(starts.begin(), starts.end(), -1), 0);
+
+    // In the cog2d scene (4), paused; each key goes back by a replay and arrives paused.
+    std::vector<std::string> window{kDemo, "--start", std::to_string(starts[4] + 100)};
+    window.insert(window.end(), kReadMeKeys.begin(), kReadMeKeys.end());
+    host_test::Process program(window, dir.path().string(), environment);
+    press("Pause");
+    std::vector<long> saved;
+    // A seek to a frame takes no key but Pause and Ctrl+Q: F12 saves once it has arrived, and
+    // is pressed until it does.
+    auto save_where_it_arrived = [&] {
+        const std::string said = "zobravine: saved frame ";
+        auto count = [&] {
+            const std::string out = program.out_so_far();
+            size_t found = 0;
+            for (size_t at = out.find(said); at != std::string::npos; at = out.find(said, at + 1)) ++found;
+            return found;
+        };
+        const size_t before = count();
+        ASSERT_TRUE(host_test::wait_until([&] {
+            press("F12");
+            return host_test::wait_until([&] { return count() > before; }, 300ms);
+        }, 60s)) << "no frame saved";
+        const std::string out = program.out_so_far();
+        saved.push_back(std::atol(out.c_str() + out.rfind(said) + said.size()));
+    };
+    save_where_it_arrived();  // at --start, or a frame or two on
+    EXPECT_GE(saved.back(), starts[4] + 100);
+    press("F7");  // the scene before the cog2d: homer
+    save_where_it_arrived();
+    press("F5");
+    press("1");  // 1 could begin 10 to 13: Enter says it is the persp
+    press("Return");
+    save_where_it_arrived();
+    press("F5");
+    press("0");  // back to the 8086 scene at once: no scene's number begins with 0
+    save_where_it_arrived();
+    const auto quit = std::chrono::steady_clock::now();
+    press("ctrl+q");
+    const ProcessResult run = program.wait();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - quit).count(), 2.0);
+    ASSERT_EQ(run.status, 0) << run.err;
+    saved.erase(saved.begin());
+    EXPECT_EQ(saved, (std::vector<long>{starts[3], starts[1], starts[0]})) << run.out;
+
+    for (const long frame : saved) {
+        char name[32];
+        std::snprintf(name, sizeof name, "zobravine-%06ld.png", frame);
+        std::vector<std::string> shot{kDemo, "--headless", "--frames", std::to_string(frame + 1), "--screenshot",
+                                      std::to_string(frame) + ":" + (dir / "h.png").string()};
+        shot.insert(shot.end(), kReadMeKeys.begin(), kReadMeKeys.end());
+        ASSERT_EQ(run_process(shot).status, 0);
+        EXPECT_TRUE(host_test::read_file((dir / name).string()) == host_test::read_file(dir / "h.png")) << frame;
+    }
+}
+
+TEST_F(HostKeysTest, CtrlQQuitsWhereEscapeCannotAndGoingBackWaitsForARunWithoutFiles) {
+    SKIP_ON_WINDOWS("xdotool types the keys");
+    TestFolder dir;
+    const std::string trace = dir / "t.jsonl";
+    host_test::Process program({kDemo, "--trace", trace}, "", environment);
+    // The intro's first page waits for a key: Escape only turns it.
+    host_test::wait_until([&] { return whole_lines(trace) >= 400; });
+    press("Escape");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(program.ended());
+    press("F7");
+    auto refused = [&] { return program.err_so_far().find("going back needs") != std::string::npos; };
+    ASSERT_TRUE(host_test::wait_until(refused, 5s));
+    press("Pause");
+    const auto quit = std::chrono::steady_clock::now();
+    press("ctrl+q");
+    const ProcessResult run = program.wait();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - quit).count(), 2.0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "zobravine: going back needs a run that writes no --trace, --wav or --record\n");
+    // One run from power-on: every frame once, in order.
+    const auto lines = host_test::lines_of(host_test::read_file(trace));
+    for (size_t i = 0; i < lines.size(); ++i) ASSERT_EQ(std::atol(lines[i].c_str() + 9), static_cast<long>(i));
 }
 
 }  // namespace

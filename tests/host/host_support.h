@@ -61,7 +61,9 @@ public:
         : process_(setup(arguments, cwd, extra_environment)) {}
 
     long pid() const { return process_.id(); }
+    std::string out_so_far() const { return process_.captured_output(); }
     std::string err_so_far() const { return process_.captured_error(); }
+    bool ended() { return process_.try_wait().has_value(); }
     void signal(int number) { process_.signal(number); }
     // Waits for the end; the exit status is -1 when a signal killed it.
     ProcessResult wait() { return ended(process_.wait()); }
@@ -240,10 +242,11 @@ private:
     std::string display_;
 };
 #else
-// A private X server for the window tests; DISPLAY names it.
+// A private X server for the window tests, with one screen of `screen` ("WIDTHxHEIGHTxDEPTH");
+// DISPLAY names it.
 class Xvfb {
 public:
-    Xvfb() : server_(setup()) {
+    explicit Xvfb(const std::string& screen = "1280x1024x24") : server_(setup(screen)) {
         const bool ready = wait_until(
             [&] { return server_.captured_output().find('\n') != std::string::npos || server_.try_wait(); },
             std::chrono::seconds(60));
@@ -260,16 +263,43 @@ public:
 
 private:
     // The server says which display it took on its standard output once it takes clients.
-    static host::ProcessSetup setup() {
+    static host::ProcessSetup setup(const std::string& screen) {
         host::ProcessSetup setup;
-        setup.arguments = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                           "-noreset"};
+        setup.arguments = {"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
         setup.output = host::Stream::Capture;
         return setup;
     }
 
     host::Process server_;
     std::string display_;
+};
+
+// A window manager on a private X server, as a desktop has one: it frames, places and sizes
+// the windows (openbox, with its own default settings).
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display) : manager_(setup(display)) {
+        // It manages the screen once it names itself on the root window.
+        const bool ready = wait_until([&] {
+            return run_process({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, "", {"DISPLAY=" + display})
+                       .out.find("window id") != std::string::npos;
+        });
+        if (!ready) throw std::runtime_error("the window manager did not start");
+    }
+    ~WindowManager() {
+        manager_.signal(SIGTERM);
+        manager_.wait();
+    }
+
+private:
+    static host::ProcessSetup setup(const std::string& display) {
+        host::ProcessSetup setup;
+        setup.arguments = {"/usr/bin/openbox", "--config-file", "/dev/null"};
+        setup.environment = {"DISPLAY=" + display};
+        return setup;
+    }
+
+    host::Process manager_;
 };
 
 // A private sound server (PulseAudio, no system daemon, a runtime folder of its own) whose only

@@ -170,6 +170,38 @@ TEST(OptionsTest, MalformedCommandLinesAreUsageErrors) {
     }
 }
 
+TEST(OptionsTest, AFileNamedForAnotherFormatThanTheOneWrittenIsRefused) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* said;  // empty: taken
+    };
+    const Case cases[] = {
+        {{"--screenshot", "50:x.jpg"}, "--screenshot writes PNG: 'x.jpg' should end in .png"},
+        {{"--record", "x.avi"}, "--record writes MP4: 'x.avi' should end in .mp4"},
+        {{"--record", "x.mkv"}, "--record writes MP4: 'x.mkv' should end in .mp4"},
+        {{"--wav", "x.mp3"}, "--wav writes WAV: 'x.mp3' should end in .wav"},
+        {{"--trace", "t.json"}, "--trace writes JSON lines: 't.json' should end in .jsonl"},
+        {{"--frames", "10", "--screenshot", "50:x.png"}, "--screenshot 50 comes after the last frame, 9 (--frames 10)"},
+        {{"--frames", "10", "--screenshot", "10:x.png"}, "--screenshot 10 comes after the last frame, 9 (--frames 10)"},
+        {{"--frames", "10", "--screenshot", "9:x.png"}, ""},
+        {{"--screenshot", "5:SHOT.PNG", "--record", "r.MP4", "--wav", "s.Wav"}, ""},
+        {{"--screenshot", "5:shot", "--record", "dir.d/rec", "--trace", "trace", "--wav", ".wav"}, ""},  // no claim
+    };
+    for (const Case& c : cases) {
+        const std::string shown = ::testing::PrintToString(c.arguments);
+        if (c.said[0] == '\0') {
+            EXPECT_NO_THROW(parse(c.arguments)) << shown;
+            continue;
+        }
+        try {
+            parse(c.arguments);
+            ADD_FAILURE() << "taken: " << shown;
+        } catch (const UsageError& error) {
+            EXPECT_EQ(std::string(error.what()), c.said) << shown;
+        }
+    }
+}
+
 TEST(OptionsTest, TheBinaryRejectsAMalformedOptionWithOneLineAndStatusTwo) {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {"--frames", "ten"}, {"--keys", "5:tab"}, {"--unknown"}, {"--screenshot"}}) {
@@ -199,7 +231,7 @@ TEST(OptionsTest, HelpPrintsUsageAndSucceeds) {
                               "13 credits"}) {
         EXPECT_NE(result.out.find(scene), std::string::npos) << scene;
     }
-    for (const char* key : {"F1", "F2", "F3", "F4", "Pause", "F6", "F8", "F9", "F10", "F12"}) {
+    for (const char* key : {"Ctrl+Q", "F1", "F2", "F3", "F4", "Pause", "F5", "F6", "F7", "F8", "F9", "F10", "F12"}) {
         EXPECT_NE(result.out.find("  " + std::string(key) + " "), std::string::npos) << key;
     }
 }

@@ -290,10 +290,31 @@ TEST(RunTest, OutputFilesThatCannotBeMadeFailBeforeTheProgramRuns) {
     }
 }
 
-TEST(RunTest, AnExceptionOutOfTheProgramIsOneLineAndStatusOne) {
-    const char* argv[] = {"zobravine", "--headless", "throw", nullptr};
+TEST(RunTest, AScreenshotThatNeverCameIsOneLineAndStatusOne) {
+    // The program ends by itself (status 0) before the frame comes.
+    TestFolder dir;
+    host::Options options = headless(100);
+    options.screenshots = {{2, dir / "early.png"}, {50, dir / "late.png"}};
     testing::internal::CaptureStderr();
-    const int status = host::main(3, const_cast<char**>(argv), test_program::main);
+    const int status = host::run(options, [](int, char**) {
+        for (int frame = 0; frame < 10; ++frame) {
+            while ((inp(0x3DA) & 8) == 0) {
+            }
+            while ((inp(0x3DA) & 8) != 0) {
+            }
+        }
+        return 0;
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "zobravine: frame 50 never came; " + (dir / "late.png").string() + " not written\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "early.png"));
+}
+
+TEST(RunTest, AnExceptionOutOfTheProgramIsOneLineAndStatusOne) {
+    const char* argv[] = {"zobravine", "--headless", "--data", ZOBRAVINE_DATA_DIR, "throw", nullptr};
+    testing::internal::CaptureStderr();
+    const int status = host::main(5, const_cast<char**>(argv), test_program::main);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, "zobravine: the test program gave up\n");

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -212,6 +213,42 @@ TEST(TemporaryFolderTest, EachIsNewEmptyAndNamed) {
         EXPECT_TRUE(folder.filename().string().starts_with("zobravine-system-test-")) << folder;
         fs::remove(folder);
     }
+}
+
+TEST(UserConfigurationFolderTest, XdgConfigHomeWhenItIsAFullPathElseDotConfigInHome) {
+    struct Case {
+        const char* config_home;  // null: not set
+        const char* home;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"/srv/config", "/home/someone", "/srv/config"},
+        {nullptr, "/home/someone", "/home/someone/.config"},
+        {"", "/home/someone", "/home/someone/.config"},
+        {"relative/config", "/home/someone", "/home/someone/.config"},  // XDG: not a full path, ignored
+        {nullptr, nullptr, ""},
+        {nullptr, "relative", ""},
+    };
+    auto saved = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> config_home = saved("XDG_CONFIG_HOME"), home = saved("HOME");
+    auto set = [](const char* name, const char* value) {
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    };
+    for (const Case& c : cases) {
+        set("XDG_CONFIG_HOME", c.config_home);
+        set("HOME", c.home);
+        EXPECT_EQ(host::user_configuration_folder(), fs::path(c.folder))
+            << (c.config_home ? c.config_home : "(unset)") << ", " << (c.home ? c.home : "(unset)");
+    }
+    set("XDG_CONFIG_HOME", config_home ? config_home->c_str() : nullptr);
+    set("HOME", home ? home->c_str() : nullptr);
 }
 
 }  // namespace

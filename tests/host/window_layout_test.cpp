@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 #include "host/study/inspector.h"
 #include "host/desktop/pacer.h"
@@ -46,31 +47,50 @@ TEST(ViewportTest, TheWindowOpensAtTheLargestMultipleThatFitsFourFifthsOfTheDesk
     }
 }
 
-TEST(ViewportTest, ThePanelWidensTheWindowAndThePictureKeepsItsPlaceAndScale) {
+TEST(ViewportTest, PictureAndPanelSideBySideAtOneHeightAsTheWidenedScreenshotIs) {
     struct Case {
-        host::Viewport picture;  // as shown without the panel
-        host::WindowSize with_panel;
+        int window_width, window_height;
+        host::Viewport picture, panel;
     };
     const Case cases[] = {
-        {{0, 0, 640, 480}, {640 + 960, 960}},     // the panel is taller than a 1x picture
-        {{0, 0, 1280, 960}, {1280 + 960, 960}},   // 1:1 with the widened screenshot
-        {{0, 0, 1920, 1440}, {1920 + 960, 1440}},
-        {{0, 0, 2560, 1920}, {2560 + 1920, 1920}},  // two panel dots for one
+        {2240, 960, {0, 0, 1280, 960}, {1280, 0, 960, 960}},     // the screenshot, dot for dot
+        {3360, 1440, {0, 0, 1920, 1440}, {1920, 0, 1440, 1440}}, // the picture at 3x, the panel at 1.5x
+        {3840, 2000, {240, 280, 1920, 1440}, {2160, 280, 1440, 1440}},  // 1481 rows cut to a multiple of 480
+        {2560, 1400, {160, 220, 1280, 960}, {1440, 220, 960, 960}},
+        {1600, 960, {2, 138, 912, 684}, {914, 138, 684, 684}},   // width-bound, below the panel's size: shrunk
+        {917, 393, {0, 0, 524, 393}, {524, 0, 393, 393}},
+        {1000, 1000, {3, 287, 568, 426}, {571, 287, 426, 426}},
     };
     for (const Case& c : cases) {
-        const host::WindowSize size = host::size_with_panel(c.picture);
-        EXPECT_EQ(size, c.with_panel) << c.picture.width;
-        const host::PanelLayout layout = host::panel_layout(size.width, size.height);
-        EXPECT_EQ(layout.picture, c.picture) << c.picture.width;
-        EXPECT_EQ(layout.panel.x, c.picture.width) << c.picture.width;
-        EXPECT_EQ(layout.panel.width * host::kPanelHeight, layout.panel.height * host::kPanelWidth);
+        const host::PanelLayout layout = host::panel_layout(c.window_width, c.window_height);
+        EXPECT_EQ(layout.picture, c.picture) << c.window_width << " x " << c.window_height;
+        EXPECT_EQ(layout.panel, c.panel) << c.window_width << " x " << c.window_height;
     }
 }
 
-TEST(ViewportTest, ANarrowWindowShrinksThePanelBeforeThePicture) {
-    const host::PanelLayout layout = host::panel_layout(800, 600);
-    EXPECT_EQ(layout.panel, (host::Viewport{400, 0, 400, 400}));
-    EXPECT_EQ(layout.picture, (host::Viewport{0, 0, 400, 300}));
+TEST(ViewportTest, TheWindowWithThePanelFitsNineTenthsOfTheDesktop) {
+    struct Case {
+        int desktop_width, desktop_height;
+        std::optional<int> scale;
+        host::WindowSize window;
+    };
+    const Case cases[] = {
+        {1024, 600, std::nullopt, {917, 393}},    // shrunk together
+        {1366, 740, std::nullopt, {1225, 525}},
+        {1920, 1050, std::nullopt, {1722, 738}},
+        {2560, 1400, std::nullopt, {2240, 960}},  // the panel at its size, the picture at 2x
+        {3840, 2130, std::nullopt, {3360, 1440}}, // the picture at 3x, as the window opens without the panel
+        {3840, 2130, 2, {2240, 960}},             // --scale 2
+        {1366, 740, 2, {1225, 525}},              // --scale 2 does not fit: fitted
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::window_with_panel(c.desktop_width, c.desktop_height, c.scale), c.window)
+            << c.desktop_width << " x " << c.desktop_height;
+        // And the layout in that window leaves nothing over.
+        const host::PanelLayout layout = host::panel_layout(c.window.width, c.window.height);
+        EXPECT_EQ(layout.picture.width + layout.panel.width, c.window.width);
+        EXPECT_EQ(layout.picture.height, c.window.height);
+    }
 }
 
 TEST(PacerTest, FramesAreDueAtTheirVirtualTimeFromTheFirstHandOver) {

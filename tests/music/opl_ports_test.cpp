@@ -84,7 +84,7 @@ TEST_P(DetectPortsTest, PresenceTestThenClearTo0xF5ThenWaveformEnable) {
     pc::Machine machine(config);
     machine.bios().set_echo(false);
     pc::install_machine(&machine);
-    reset_demo_globals();
+    demo_load();
     PortLog log(machine);
     adlib_detect();
 

@@ -9,7 +9,8 @@
 //
 // A table the demo compiles in rather than reads (the turning cog's rows and shades, which must
 // agree with its sheet) is written as a C++ source by a writer registered for the demo's
-// sources: `zobravine-data --demo-sources DIR` runs those into DIR at build time.
+// sources: `zobravine-data --demo-sources DIR` runs those into DIR at build time. The program's
+// icon is written the same way for the install: `zobravine-data --icons DIR`.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +21,7 @@ namespace data {
 
 using FileWriter = void (*)(const std::filesystem::path& root);
 
-enum class WriterOutput { data_set, demo_sources };
+enum class WriterOutput { data_set, demo_sources, icons };
 
 struct NamedWriter {
     std::string files;  // what it writes, for messages: "maps/0_win"

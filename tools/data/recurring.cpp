@@ -84,14 +84,12 @@ void draw_frame(Canvas& c) {
     draw_bevel(c, panel.grown(-7), kPlate.grown(kPlateToGroove), {{dark_grey, white}, {white, dark_grey}});
 }
 
-// A cog of `teeth` teeth around (cx, cy): tips at radius `outer`, roots at `inner`.
-std::vector<Point> cog_outline(int cx, int cy, int teeth, double outer, double inner) {
+// A cog of `teeth` teeth around (0, 0): tips at radius `outer`, roots at `inner`.
+std::vector<EmblemPoint> cog_outline(int teeth, double outer, double inner) {
     constexpr double pi = 3.14159265358979323846;
     const double pitch = 2 * pi / teeth, root = 0.32 * pitch, tip = 0.2 * pitch;
-    std::vector<Point> corners;
-    auto at = [&](double angle, double radius) {
-        corners.push_back({cx + int(std::lround(radius * std::cos(angle))), cy + int(std::lround(radius * std::sin(angle)))});
-    };
+    std::vector<EmblemPoint> corners;
+    auto at = [&](double angle, double radius) { corners.push_back({radius * std::cos(angle), radius * std::sin(angle)}); };
     for (int k = 0; k < teeth; ++k) {
         const double a = k * pitch - pi / 2;
         at(a - root, inner);
@@ -102,27 +100,9 @@ std::vector<Point> cog_outline(int cx, int cy, int teeth, double outer, double i
     return corners;
 }
 
-std::vector<Point> moved(std::vector<Point> corners, int dx, int dy) {
-    for (Point& p : corners) p = {p.x + dx, p.y + dy};
+std::vector<EmblemPoint> moved(std::vector<EmblemPoint> corners, double dx, double dy) {
+    for (EmblemPoint& p : corners) p = {p.x + dx, p.y + dy};
     return corners;
-}
-
-// The emblem: a raised light-grey cog (the demo turns its colours into cogs) with a recessed
-// blue well holding a bold Z, lit from the top left like the frame.
-void draw_emblem(Canvas& c, int cx, int cy) {
-    const std::vector<Point> cog = cog_outline(cx, cy, 12, 28.5, 24);
-    fill_polygon(c, moved(cog, 2, 2), black);
-    fill_polygon(c, moved(cog, 1, 1), grey);
-    fill_polygon(c, moved(cog, -1, -1), white);
-    fill_polygon(c, cog, light_grey);
-    fill_circle(c, cx - 1, cy - 1, 19, dark_grey);
-    fill_circle(c, cx + 1, cy + 1, 19, white);
-    fill_circle(c, cx, cy, 18, blue);
-    const std::vector<Point> z = {{cx - 10, cy - 11}, {cx + 10, cy - 11}, {cx + 10, cy - 6}, {cx - 3, cy + 6},
-                                  {cx + 10, cy + 6},  {cx + 10, cy + 11}, {cx - 10, cy + 11}, {cx - 10, cy + 6},
-                                  {cx + 3, cy - 6},   {cx - 10, cy - 6}};
-    fill_polygon(c, moved(z, 2, 2), black);
-    fill_polygon(c, z, white);
 }
 
 // A round rivet head, lit from the top left, holding the panel in each corner.
@@ -135,10 +115,51 @@ void draw_rivet(Canvas& c, int cx, int cy) {
 
 }  // namespace
 
+std::vector<EmblemShape> emblem_shapes(double scale, EmblemDetail detail) {
+    // Small, the cog keeps fewer teeth, so that each stays a tooth, and the well and its Z take
+    // more of it.
+    const bool small = detail == EmblemDetail::small;
+    const std::vector<EmblemPoint> cog =
+        small ? cog_outline(8, 30 * scale, 24 * scale) : cog_outline(12, 28.5 * scale, 24 * scale);
+    const double well = small ? 20 : 18, bar = small ? 5.5 : 5, z_size = small ? 1.2 : 1;
+    std::vector<EmblemPoint> z = {{-10, -11}, {10, -11}, {10, -11 + bar}, {-10 + bar + 2, 11 - bar},
+                                  {10, 11 - bar}, {10, 11}, {-10, 11}, {-10, 11 - bar},
+                                  {10 - bar - 2, -11 + bar}, {-10, -11 + bar}};
+    for (EmblemPoint& p : z) p = {p.x * z_size * scale, p.y * z_size * scale};
+    const double one = scale, two = 2 * scale;
+    auto circle = [](double x, double y, double radius, uint8_t colour) {
+        return EmblemShape{{}, {x, y}, radius, colour};
+    };
+    return {
+        {moved(cog, two, two), {}, 0, black},
+        {moved(cog, one, one), {}, 0, grey},
+        {moved(cog, -one, -one), {}, 0, white},
+        {cog, {}, 0, light_grey},
+        circle(-one, -one, (well + 1) * scale, dark_grey),
+        circle(one, one, (well + 1) * scale, white),
+        circle(0, 0, well * scale, blue),
+        {moved(z, two, two), {}, 0, black},
+        {z, {}, 0, white},
+    };
+}
+
+void draw_emblem(Canvas& c, int cx, int cy, double scale, EmblemDetail detail) {
+    auto pixel = [](double v) { return int(std::lround(v)); };
+    for (const EmblemShape& shape : emblem_shapes(scale, detail)) {
+        if (shape.polygon.empty()) {
+            fill_circle(c, cx + pixel(shape.centre.x), cy + pixel(shape.centre.y), pixel(shape.radius), shape.colour);
+            continue;
+        }
+        std::vector<Point> corners;
+        for (const EmblemPoint& p : shape.polygon) corners.push_back({cx + pixel(p.x), cy + pixel(p.y)});
+        fill_polygon(c, corners, shape.colour);
+    }
+}
+
 Canvas window_picture() {
     Canvas c(336, kHeight, blue);
     draw_frame(c);
-    draw_emblem(c, 160, 112);
+    draw_emblem(c, 160, 112, 1, EmblemDetail::full);
     for (Point p : {Point{12, 12}, Point{kVisibleWidth - 13, 12}, Point{12, kHeight - 13},
                     Point{kVisibleWidth - 13, kHeight - 13}}) {
         draw_rivet(c, p.x, p.y);

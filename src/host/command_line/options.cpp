@@ -1,18 +1,20 @@
 #include "host/command_line/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 #include "host/study/scene_names.h"
+#include "host/system/system.h"
 
 namespace host {
 
 namespace {
 
 constexpr unsigned kConventionalMemoryKb = 640;
-constexpr uint64_t kLargestScale = 8;
 
 uint64_t parse_count(std::string_view text, std::string_view what) {
     uint64_t value = 0;
@@ -35,9 +37,7 @@ std::pair<uint64_t, std::string_view> split_frame(std::string_view item, std::st
 }
 
 pc::OplCore parse_opl_core(std::string_view name) {
-    if (name == "nuked") return pc::OplCore::Nuked;
-    if (name == "mame") return pc::OplCore::Mame;
-    if (name == "woody") return pc::OplCore::Woody;
+    if (const std::optional<pc::OplCore> core = opl_core_by_name(name)) return *core;
     throw UsageError("--opl needs nuked, mame or woody, got '" + std::string(name) + "'");
 }
 
@@ -47,7 +47,25 @@ void set_once(std::string& target, std::string_view option, std::string value, s
     target = std::move(value);
 }
 
+// A file named for another format than the one written would mislead whatever opens it; a name
+// without an extension claims none.
+void check_extension(std::string_view option, const std::string& file, std::string_view format,
+                     std::string_view extension) {
+    std::string given = std::filesystem::path(file).extension().string();
+    std::transform(given.begin(), given.end(), given.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (given.empty() || given == extension) return;
+    throw UsageError(std::string(option) + " writes " + std::string(format) + ": '" + file + "' should end in " +
+                     std::string(extension));
+}
+
 }  // namespace
+
+std::optional<pc::OplCore> opl_core_by_name(std::string_view name) {
+    if (name == "nuked") return pc::OplCore::Nuked;
+    if (name == "mame") return pc::OplCore::Mame;
+    if (name == "woody") return pc::OplCore::Woody;
+    return std::nullopt;
+}
 
 std::vector<ScriptedKey> parse_key_list(const std::string& list) {
     std::vector<ScriptedKey> keys;
@@ -100,6 +118,7 @@ Options parse_options(int argc, const char* const* argv) {
         auto flag = [&] {
             if (attached) throw UsageError(std::string(name) + " takes no value");
         };
+        options.given.insert(std::string(name));
 
         if (name == "--help" || name == "-h") {
             flag();
@@ -120,7 +139,7 @@ Options parse_options(int argc, const char* const* argv) {
             options.start = parse_count(value(), name);
         } else if (name == "--scale") {
             const uint64_t scale = parse_count(value(), name);
-            if (scale < 1 || scale > kLargestScale) {
+            if (scale < 1 || scale > static_cast<uint64_t>(kLargestScale)) {
                 throw UsageError("--scale needs 1 to " + std::to_string(kLargestScale) + ", got " + std::to_string(scale));
             }
             options.scale = static_cast<int>(scale);
@@ -151,13 +170,17 @@ Options parse_options(int argc, const char* const* argv) {
             const std::string item = value();
             const auto [frame, file] = split_frame(item, name);
             if (file.empty()) throw UsageError("--screenshot needs FRAME:FILE, got '" + item + "'");
+            check_extension(name, std::string(file), "PNG", ".png");
             options.screenshots.push_back({frame, std::string(file)});
         } else if (name == "--record") {
             set_once(options.record, name, value());
+            check_extension(name, options.record, "MP4", ".mp4");
         } else if (name == "--wav") {
             set_once(options.wav, name, value());
+            check_extension(name, options.wav, "WAV", ".wav");
         } else if (name == "--trace") {
             set_once(options.trace, name, value());
+            check_extension(name, options.trace, "JSON lines", ".jsonl");
         } else if (name == "--data") {
             set_once(options.data_dir, name, value());
         } else if (name == "--memory") {
@@ -173,7 +196,7 @@ Options parse_options(int argc, const char* const* argv) {
         }
     }
     // Headless, nothing waits for the wall clock: the card's core renders beside the machine.
-    options.machine.sound_thread = options.headless;
+    options.machine.sound_thread = options.headless && threads_at_hand();
     if (options.headless && (options.scale || options.fullscreen)) {
         throw UsageError(std::string(options.scale ? "--scale" : "--fullscreen") + " needs a window, not --headless");
     }
@@ -191,11 +214,16 @@ Options parse_options(int argc, const char* const* argv) {
             throw UsageError("--screenshot " + std::to_string(shot.frame) + " comes before --start " +
                              std::to_string(options.start));
         }
+        if (options.frames && shot.frame >= *options.frames) {
+            throw UsageError("--screenshot " + std::to_string(shot.frame) + " comes after the last frame, " +
+                             std::to_string(*options.frames - 1) + " (--frames " + std::to_string(*options.frames) +
+                             ")");
+        }
     }
     return options;
 }
 
-std::string usage() {
+std::string usage(const std::filesystem::path& settings) {
     std::string text =
         "usage: zobravine [OPTIONS] [SCENE]\n"
         "\n"
@@ -244,22 +272,43 @@ std::string usage() {
         "                           the first frame was on screen\n"
         "  --data DIR               where maps/, sprites/ and music/ are (default: the\n"
         "                           current directory if it has maps/, else the data set\n"
-        "                           beside the program)\n"
+        "                           beside the program, else the one installed with it)\n"
         "  --version                the version\n"
         "  --help                   this text\n"
         "\n"
         "Keys in the window (the demo never sees them):\n"
+        "  Ctrl+Q     quit at once, wherever the demo is (closing the window does too);\n"
+        "             Escape ends the demo in its scenes, turns the intro's pages and,\n"
+        "             paused, waits for the demo to go on\n"
         "  F1         these keys, over the picture\n"
         "  F2         volume down, in steps of 10% (the window's sound only)\n"
         "  F3         volume up\n"
         "  F4         mute and unmute\n"
         "  Pause      stop and go on: picture and sound stand still together\n"
         "  F6         one frame forward, with its sound (pauses first when running)\n"
-        "  F8         seek to the start of the next scene\n"
+        "  F5         go to a scene by its number: F5, the number, Enter\n"
+        "  F7         back to the start of the scene before the one on screen\n"
+        "  F8         on to the start of the next scene\n"
         "  F9         the inspector beside the picture, on and off\n"
         "  F10        the inspector's video memory as four planes or as 256-colour pixels\n"
         "  F12        save the frame on screen as zobravine-NNNNNN.png in the current folder\n"
-        "  Alt+Enter  full screen; closing the window ends the program\n";
+        "             (or the settings' screenshots folder)\n"
+        "  Alt+Enter  full screen\n"
+        "Going back (F7, F5) replays the demo from power-on as fast as the host can; it waits\n"
+        "for a run that writes no --trace, --wav or --record, which hold one run.\n"
+        "\n"
+        "Settings: ";
+    text += settings.empty() ? std::string("none (no configuration folder)") : settings.string();
+    text +=
+        "\n"
+        "  one NAME = VALUE a line, # starting a comment; the command line's options win:\n"
+        "    scale = 1-8              the window's size, as --scale\n"
+        "    fullscreen = yes|no\n"
+        "    opl = nuked|mame|woody\n"
+        "    volume = 0-100           the window's sound, as --volume\n"
+        "    audio-device = NAME      as --audio-device\n"
+        "    inspector = yes|no       the window opens with it (--screenshot stays plain)\n"
+        "    screenshots = FOLDER     where F12 saves: a full path, or one starting with ~/\n";
     return text;
 }
 

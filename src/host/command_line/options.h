@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/desktop/audio.h"
@@ -34,6 +37,7 @@ struct Options {
     std::optional<int> scale;          // the window's size in multiples of 640 x 480
     bool fullscreen = false;
     bool inspector = false;            // the inspector beside the picture, in screenshots too
+    bool inspector_at_start = false;   // the window opens with the inspector, screenshots stay plain
     bool stats = false;                // one line at the end: frames, time, CPU, memory, drops
     std::optional<uint64_t> frames;   // end after this many frames
     std::vector<ScriptedKey> keys;    // in frame order (stable for equal frames)
@@ -46,7 +50,13 @@ struct Options {
     pc::MachineConfig machine;
     AudioSettings audio;  // the window's sound: the device and the listener's volume
     std::optional<std::string> scene;  // handed to the demo as its argv[1]
+    std::set<std::string, std::less<>> given;  // the options the command line gave, by name
 };
+
+// The window's largest size, in multiples of 640 x 480.
+constexpr int kLargestScale = 8;
+// An OPL2 core by the name --opl takes: nuked, mame or woody.
+std::optional<pc::OplCore> opl_core_by_name(std::string_view name);
 
 // A command line that does not parse; what() is the one line to show.
 class UsageError : public std::runtime_error {
@@ -58,8 +68,8 @@ Options parse_options(int argc, const char* const* argv);
 // `FRAME:KEY[,FRAME:KEY...]`, sorted by frame.
 std::vector<ScriptedKey> parse_key_list(const std::string& list);
 
-// The --help text.
-std::string usage();
+// The --help text, which says where the settings file is (`settings`, empty: there is none).
+std::string usage(const std::filesystem::path& settings);
 // The --version line.
 std::string version_line();
 

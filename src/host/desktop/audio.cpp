@@ -255,6 +255,8 @@ size_t DeviceFeed::frames_held() const {
     return held_frames();
 }
 
+double DeviceFeed::seconds_held() const { return static_cast<double>(frames_held()) / device_.rate; }
+
 // ---- AudioOutput
 
 AudioOutput::AudioOutput(const std::string& device, const Volume& volume) : volume_(volume) {
@@ -335,6 +337,8 @@ bool AudioOutput::device_lost() {
 }
 
 uint64_t AudioOutput::underruns() const { return underruns_before_ + (feed_ ? feed_->underruns() : 0); }
+
+double AudioOutput::seconds_held() const { return feed_ ? feed_->seconds_held() : 0; }
 
 void AudioOutput::apply_volume(std::vector<int16_t>& samples) {
     // A change of level glides over 5 ms, so that it does not click.

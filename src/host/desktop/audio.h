@@ -109,6 +109,8 @@ public:
     // The times the oldest sound was dropped (a skip in the sound).
     uint64_t drops() const;
     size_t frames_held() const;
+    // What is held, in seconds of the device's sound.
+    double seconds_held() const;
     // Held before the device is given any: a period, a frame of the picture and a margin.
     size_t start_frames() const { return start_frames_; }
     // Past this the oldest is dropped at once, back to start_frames(); past start_frames() and a
@@ -166,6 +168,8 @@ public:
     void stop();
     // The gaps in the sound: the times the device asked for sound while none was there.
     uint64_t underruns() const;
+    // The sound waiting for the device, in seconds (0 without one).
+    double seconds_held() const;
 
 private:
     static void device_wants(void* self, uint8_t* out, int bytes);

@@ -18,17 +18,19 @@ namespace {
 
 constexpr int kBaseWidth = 640;
 constexpr int kBaseHeight = 480;
-// The panel is never squeezed to leave the picture less than this.
-constexpr int kNarrowestPicture = kBaseWidth / 4;
 
 std::optional<HostKey> host_key(const SDL_KeyboardEvent& event) {
+    // The PC has no use for Ctrl: Ctrl+Q is the host's, whatever the demo is waiting for.
+    if (event.keysym.sym == SDLK_q && (event.keysym.mod & KMOD_CTRL)) return HostKey::Quit;
     switch (event.keysym.sym) {
         case SDLK_F1: return HostKey::Help;
         case SDLK_F2: return HostKey::VolumeDown;  // held down, these two go on with the key repeat
         case SDLK_F3: return HostKey::VolumeUp;
         case SDLK_F4: return HostKey::Mute;
         case SDLK_PAUSE: return HostKey::Pause;
+        case SDLK_F5: return HostKey::GoToScene;
         case SDLK_F6: return HostKey::Step;  // held down, it steps on with the key repeat
+        case SDLK_F7: return HostKey::PreviousScene;
         case SDLK_F8: return HostKey::NextScene;
         case SDLK_F9: return HostKey::Inspector;
         case SDLK_F10: return HostKey::InspectorView;
@@ -81,10 +83,12 @@ bool renders_gl_on_the_cpu(SDL_Renderer* renderer) {
     return false;
 }
 
-int initial_scale() {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return scale_for_desktop(usable.w, usable.h);
+// The desktop's room for windows on `display` (without the panels and docks of the desktop
+// itself); a screen of 640 x 480 when the system does not say.
+SDL_Rect usable_bounds(int display) {
+    SDL_Rect usable{0, 0, kBaseWidth, kBaseHeight};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) usable = {0, 0, kBaseWidth, kBaseHeight};
+    return usable;
 }
 
 }  // namespace
@@ -95,23 +99,26 @@ int scale_for_desktop(int desktop_width, int desktop_height) {
 }
 
 PanelLayout panel_layout(int window_width, int window_height) {
-    const int scale = std::max(1, window_height / kPanelHeight);
-    int panel_width = kPanelWidth * scale;
-    int panel_height = kPanelHeight * scale;
-    if (window_width - panel_width < kNarrowestPicture) {
-        // Too narrow for the panel at its size beside a picture: the two share the width.
-        panel_width = window_width / 2;
-        panel_height = panel_width * kPanelHeight / kPanelWidth;
-    }
-    Viewport picture = fit_viewport(window_width - panel_width, window_height);
-    picture.x = 0;
-    picture.y = 0;
-    return {picture, {window_width - panel_width, 0, panel_width, panel_height}};
+    int height = std::min(window_height, window_width * 3 / 7);
+    // From the panel's own size up, the picture at a whole multiple of its 480 lines (the panel
+    // then at a whole or a half multiple); below it both are shrunk alike, as far as it takes.
+    if (height >= kPanelHeight) height -= height % kBaseHeight;
+    height -= height % 3;  // so that the picture's 4:3 width is whole
+    const int picture_width = height * 4 / 3, panel_width = height * kPanelWidth / kPanelHeight;
+    const int x = (window_width - picture_width - panel_width) / 2, y = (window_height - height) / 2;
+    return {{x, y, picture_width, height}, {x + picture_width, y, panel_width, height}};
 }
 
-WindowSize size_with_panel(const Viewport& picture) {
-    const int scale = std::max(1, picture.height / kPanelHeight);
-    return {picture.width + kPanelWidth * scale, std::max(picture.height, kPanelHeight * scale)};
+WindowSize window_with_panel(int desktop_width, int desktop_height, std::optional<int> scale) {
+    auto size_of = [](const PanelLayout& layout) {
+        return WindowSize{layout.picture.width + layout.panel.width, layout.picture.height};
+    };
+    if (scale) {
+        const int height = kBaseHeight * *scale;
+        const WindowSize asked = size_of(panel_layout(height * 7 / 3, height));
+        if (asked.width <= desktop_width && asked.height <= desktop_height) return asked;
+    }
+    return size_of(panel_layout(desktop_width * 9 / 10, desktop_height * 9 / 10));
 }
 
 Viewport fit_viewport(int window_width, int window_height) {
@@ -132,10 +139,12 @@ Window::Window(const WindowSettings& settings) {
         release_sdl_subsystem(SDL_INIT_VIDEO);
         throw std::runtime_error("cannot open a window: no display (try --headless)");
     }
-    const int scale = settings.scale.value_or(initial_scale());
+    const SDL_Rect usable = usable_bounds(0);
+    scale_ = settings.scale;
+    const int scale = settings.scale.value_or(scale_for_desktop(usable.w, usable.h));
     panel_ = settings.panel;
-    const Viewport picture{0, 0, kBaseWidth * scale, kBaseHeight * scale};
-    const WindowSize size = panel_ ? size_with_panel(picture) : WindowSize{picture.width, picture.height};
+    const WindowSize size = panel_ ? window_with_panel(usable.w, usable.h, settings.scale)
+                                   : WindowSize{kBaseWidth * scale, kBaseHeight * scale};
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Zobravine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
@@ -221,19 +230,27 @@ void Window::set_panel(bool shown) {
     if (shown == panel_) return;
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    const Viewport picture = panel_ ? panel_layout(width, height).picture : fit_viewport(width, height);
+    const PanelLayout layout = panel_layout(width, height);
     panel_ = shown;
-    if (fullscreen()) return;
-    const WindowSize size = shown ? size_with_panel(picture) : WindowSize{picture.width, picture.height};
-    SDL_SetWindowSize(window_, size.width, size.height);
-    // A window widened past the desktop's right edge moves left to keep the panel in sight.
-    SDL_Rect usable;
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &usable) == 0 &&
-        x + size.width > usable.x + usable.w) {
-        SDL_SetWindowPosition(window_, std::max(usable.x, usable.x + usable.w - size.width), y);
+    // In full screen, and in a page, whose canvas the page sizes, the picture makes room instead.
+    if (fullscreen() || !window_sized_by_program()) return;
+    const SDL_Rect usable = usable_bounds(std::max(0, SDL_GetWindowDisplayIndex(window_)));
+    WindowSize size{layout.picture.width, layout.picture.height};
+    if (shown) {
+        size_before_panel_ = WindowSize{width, height};
+        size = window_with_panel(usable.w, usable.h, scale_);
+    } else if (size_before_panel_) {
+        size = *size_before_panel_;
+        size_before_panel_.reset();
     }
+    SDL_SetWindowSize(window_, size.width, size.height);
+    // The whole window on the desktop, its frame included, moving as little as it takes.
+    int x = 0, y = 0, top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    x = std::max(usable.x + left, std::min(x, usable.x + usable.w - right - size.width));
+    y = std::max(usable.y + top, std::min(y, usable.y + usable.h - bottom - size.height));
+    SDL_SetWindowPosition(window_, x, y);
 }
 
 SDL_Texture* Window::texture_for(SDL_Texture*& texture, int& texture_width, int& texture_height, int width,
@@ -267,14 +284,22 @@ void Window::show(const uint32_t* pixels, int width, int height, const Image* pa
     if (panel || layout.picture.width != window_width || layout.picture.height != window_height) {
         SDL_RenderClear(renderer_);
     }
-    const SDL_Rect target{layout.picture.x, layout.picture.y, layout.picture.width, layout.picture.height};
-    SDL_RenderCopy(renderer_, picture, nullptr, &target);
+    // Made larger, the picture's dots stay blocks, as on a monitor; the panel's text is filtered
+    // at a size that is no whole multiple of its own, so that its strokes keep one weight; made
+    // smaller, both are filtered, so that thin lines and text stay.
+    auto copy = [&](SDL_Texture* texture, int from_width, int from_height, const Viewport& to, bool blocks) {
+        const bool smaller = to.width < from_width || to.height < from_height;
+        const bool whole = to.width % from_width == 0 && to.height % from_height == 0;
+        SDL_SetTextureScaleMode(texture, !smaller && (blocks || whole) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        const SDL_Rect target{to.x, to.y, to.width, to.height};
+        SDL_RenderCopy(renderer_, texture, nullptr, &target);
+    };
+    copy(picture, width, height, layout.picture, true);
     if (panel) {
         SDL_Texture* texture =
             texture_for(panel_texture_, panel_texture_width_, panel_texture_height_, panel->width, panel->height);
         SDL_UpdateTexture(texture, nullptr, panel->pixels.data(), panel->width * static_cast<int>(sizeof(uint32_t)));
-        const SDL_Rect panel_target{layout.panel.x, layout.panel.y, layout.panel.width, layout.panel.height};
-        SDL_RenderCopy(renderer_, texture, nullptr, &panel_target);
+        copy(texture, panel->width, panel->height, layout.panel, false);
     }
     SDL_RenderPresent(renderer_);
 }
@@ -318,12 +343,22 @@ void Window::show_on_surface(const uint32_t* pixels, int width, int height, cons
         SDL_UpdateWindowSurface(window_);
         return;
     }
-    const PanelLayout layout = panel ? panel_layout(screen->w, screen->h) : PanelLayout{fit_viewport(screen->w, screen->h), {}};
+    const PanelLayout layout =
+        panel ? panel_layout(screen->w, screen->h) : PanelLayout{fit_viewport(screen->w, screen->h), {}};
     if (panel || layout.picture.width != screen->w || layout.picture.height != screen->h) {
         SDL_FillRect(screen, nullptr, 0);
     }
-    blit_onto(screen, pixels, width, height, layout.picture);
-    if (panel) blit_onto(screen, panel->pixels.data(), panel->width, panel->height, layout.panel);
+    // The surface's own scaling only drops dots: what is shown smaller is averaged down first.
+    auto blit = [&](Image& shrunk, const uint32_t* from, int from_width, int from_height, const Viewport& to) {
+        if (to.width < from_width || to.height < from_height) {
+            shrink_into(shrunk, from, from_width, from_height, to.width, to.height);
+            blit_onto(screen, shrunk.pixels.data(), to.width, to.height, to);
+        } else {
+            blit_onto(screen, from, from_width, from_height, to);
+        }
+    };
+    blit(shrunk_picture_, pixels, width, height, layout.picture);
+    if (panel) blit(shrunk_panel_, panel->pixels.data(), panel->width, panel->height, layout.panel);
     SDL_UpdateWindowSurface(window_);
 }
 

@@ -19,7 +19,21 @@ struct SDL_Texture;
 namespace host {
 
 // Keys the host keeps for itself: they never reach the PC.
-enum class HostKey { Help, Pause, Step, NextScene, Inspector, InspectorView, SaveFrame, VolumeDown, VolumeUp, Mute };
+enum class HostKey {
+    Help,
+    Quit,
+    VolumeDown,
+    VolumeUp,
+    Mute,
+    Pause,
+    Step,
+    GoToScene,
+    PreviousScene,
+    NextScene,
+    Inspector,
+    InspectorView,
+    SaveFrame,
+};
 
 struct WindowInput {
     std::vector<PcKey> pc_keys;
@@ -32,6 +46,11 @@ struct WindowSettings {
     std::optional<int> scale;  // multiples of 640 x 480; default: what fits the desktop
     bool fullscreen = false;
     bool panel = false;  // opens with room for the inspector's panel
+};
+
+struct WindowSize {
+    int width, height;
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
 };
 
 // An area of the window, in its pixels.
@@ -57,8 +76,9 @@ public:
     uint32_t* picture_memory(int width, int height);
     // What picture_memory() gave last (null when it gave none).
     const uint32_t* picture_memory_given() const { return given_; }
-    // The panel comes or goes: the window widens or narrows by it, the picture keeping its place
-    // and scale (in full screen the picture makes room instead).
+    // The panel comes or goes: the window takes the size it opens at with the panel (its top-left
+    // corner where it was, the whole of it on the desktop), or goes back to the size it had
+    // before the panel came; in full screen the picture makes room instead.
     void set_panel(bool shown);
     // Sleeps until the frame at virtual time `frame_time` is due on the wall clock.
     void pace(pc::Nanos frame_time);
@@ -81,6 +101,11 @@ private:
     SDL_Texture* panel_texture_ = nullptr;
     int panel_texture_width_ = 0, panel_texture_height_ = 0;
     bool panel_ = false;
+    std::optional<int> scale_;  // --scale, which the panel keeps where the desktop holds it
+    std::optional<WindowSize> size_before_panel_;
+    // The picture and the panel shrunk for a window smaller than they are (the surface's
+    // scaling only drops dots; this averages them).
+    Image shrunk_picture_, shrunk_panel_;
     uint32_t* given_ = nullptr;
     Pacer pacer_;
     uint64_t dropped_frames_ = 0;
@@ -91,9 +116,10 @@ private:
 // gets the same number of screen pixels.
 Viewport fit_viewport(int window_width, int window_height);
 
-// The picture and the inspector's panel in a window of `width` x `height`: the panel at the
-// right, at a whole multiple of its size (as many as the height holds, at least one; half the
-// window when it is too narrow for that), the picture top-left in the rest.
+// The picture and the inspector's panel in a window of `width` x `height`, laid out as the
+// widened screenshot is: the 4:3 picture and the square panel side by side at one height, the
+// largest the window holds, centred. From the panel's own height up, the picture is at a whole
+// multiple of 640 x 480; below it, the two are shrunk alike.
 struct PanelLayout {
     Viewport picture;
     Viewport panel;
@@ -101,12 +127,10 @@ struct PanelLayout {
 };
 PanelLayout panel_layout(int window_width, int window_height);
 
-// The window that shows `picture` as it is with the panel beside it at its own layout scale.
-struct WindowSize {
-    int width, height;
-    friend bool operator==(const WindowSize&, const WindowSize&) = default;
-};
-WindowSize size_with_panel(const Viewport& picture);
+// The window the picture and the panel open in on a desktop of that size: with a scale, the
+// picture at that many times 640 x 480 if that fits; else the largest layout that fits in about
+// 90% of the desktop (the rest is for the window manager's frame).
+WindowSize window_with_panel(int desktop_width, int desktop_height, std::optional<int> scale);
 
 // The largest scale whose 640 x 480 multiple fits in about 80% of a desktop of that size.
 int scale_for_desktop(int desktop_width, int desktop_height);

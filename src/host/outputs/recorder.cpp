@@ -44,7 +44,10 @@ std::string unsigned_element(uint32_t id, uint64_t value) {
 }
 
 std::string float_element(uint32_t id, double value) {
-    return unsigned_element(id, std::bit_cast<uint64_t>(value));
+    // memcpy, not std::bit_cast: the browser build's C++ library has no bit_cast yet.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return unsigned_element(id, bits);
 }
 
 std::string stream_header() {

@@ -1,6 +1,8 @@
-// One run of a program on a machine: the outputs the options ask for (trace, screenshots,
-// sound file, recording, the window and its sound), fed at every frame hand-over, the scripted
-// keys typed in there, and the host's own keys: pause, step, seek, save a frame, the inspector.
+// One run of a program: the outputs the options ask for (trace, screenshots, sound file,
+// recording, the window and its sound), fed at every frame hand-over, the scripted keys typed
+// in there, and the host's own keys: quit, pause, step, seek forward and back, save a frame,
+// the inspector. Going back replays the program from power-on on a new machine, so a session
+// outlives the machines it is attached to, one at a time.
 #pragma once
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/desktop/audio.h"
@@ -17,6 +20,8 @@
 #include "host/command_line/options.h"
 #include "host/outputs/recorder.h"
 #include "host/session/run_stats.h"
+#include "host/session/scene_prompt.h"
+#include "host/session/scene_starts.h"
 #include "host/outputs/trace.h"
 #include "host/outputs/wav_writer.h"
 #include "host/desktop/window.h"
@@ -31,17 +36,23 @@ public:
     // the intro, for one, waits for a key.
     static constexpr uint64_t kSceneSeekLimit = 36'000;
 
-    // Opens every output (throws std::runtime_error when one cannot be made) and becomes the
-    // machine's frame listener.
-    Session(const Options& options, pc::Machine& machine);
-    // The machine scans into its own memory again: the window's goes with the session.
-    ~Session();
+    // Opens every output; throws std::runtime_error when one cannot be made.
+    explicit Session(const Options& options);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+    // Becomes the frame listener of `machine`, freshly powered on, until detach(); a replay
+    // asked for on the machine before takes this one to its frame.
+    void attach(pc::Machine& machine);
+    // The machine scans into its own memory again: the window's stays with the session.
+    void detach();
+    // Whether the run that ended asked to be replayed from power-on (going back to a scene):
+    // the program is then run again on a new machine, attached to this session.
+    bool replay_asked() const { return replay_to_.has_value(); }
     // After the program has ended with `status`: the last samples, then every file closed and
     // checked. Returns the exit status: 128 + the signal after a stop signal, 1 after a
-    // recording lost in the window (said when it happened), else `status`; throws
-    // std::runtime_error with the one line to show when an output failed.
+    // recording lost in the window (said when it happened), 1 for a file asked for and not
+    // written (said here) when `status` is 0, else `status`; throws std::runtime_error with the
+    // one line to show when an output failed.
     int finish(int status);
     // How the run went from its first frame at or after --start until now.
     RunStats stats() const;
@@ -49,11 +60,12 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // Running as fast as the host can, shown, heard and paced nowhere: up to --start (whose
-    // frames before it are written nowhere either), or to the next scene's loader (F8).
+    // Running as fast as the host can, shown, heard and paced nowhere: up to a frame (--start,
+    // whose frames before it are written nowhere either, or a replay from power-on), or ahead
+    // to the next scene's start (F8) or to a scene's (F5).
     struct Seek {
-        std::optional<uint64_t> to_frame;  // --start
-        uint16_t from_state = 0;           // F8: the scene_state it began in
+        std::optional<uint64_t> to_frame;  // --start, or a replay
+        int to_scene = -1;                 // F5: this scene; F8: the next to begin
         uint64_t from_frame = 0;
         Clock::time_point began;
         Clock::time_point last_report;
@@ -71,12 +83,21 @@ private:
     // The frame as a PNG: the widened picture when the panel is wanted.
     void save_png(const std::string& path, const pc::Frame& frame, bool with_panel, PlaneView view);
     bool picture_needed(uint64_t frame_number) const;
+    // Whether the options ask for any file: trace, sound, recording or screenshot.
+    bool writes_files() const;
 
-    void begin_scene_seek(const pc::Frame& frame);
+    void begin_scene_seek(const pc::Frame& frame, int to_scene);
+    // F7 and F5: back to a frame already shown, by a replay from power-on; refused while a file
+    // is written, which holds one run.
+    void replay_to(uint64_t frame, const std::string& what);
+    void go_to_scene(const pc::Frame& frame, int scene);
+    // A line shown over the picture for a moment, and said on standard error.
+    void notify(const std::string& text);
     // Ends the seek once `frame` is where it was going (or past the limit); true while it goes on.
     bool seek_goes_on(const pc::Frame& frame);
     void report_seek(const pc::Frame& frame, bool done);
-    std::string seek_text(const pc::Frame& frame) const;
+    // Where the seek goes, for its progress: "seeking to frame 2000", "going back to ...".
+    std::string seek_goal() const;
 
     void in_window(const pc::Frame& frame);
     // The frame's pixels, when they lie in the window's own surface, copied out before anything
@@ -84,16 +105,21 @@ private:
     // old one, a pause shows the frame again).
     void hold_pixels();
     void while_seeking(const pc::Frame& frame);
+    // A key typed in the window: the PC's, or the scene prompt's while it is open.
+    void type_into_pc(PcKey key, const pc::Frame& frame);
+    // Ctrl+Q: the run ends at once, however it goes.
+    void quit();
     // Handles what came in; false once the window is closed.
     bool take_input(const pc::Frame& frame);
     void on_host_key(HostKey key, const pc::Frame& frame);
     void hold_paused(const pc::Frame& frame);
     void present(const pc::Frame& frame);
     const Image* panel_for(const pc::Frame& frame);
-    std::optional<uint16_t> scene_state() const;
+    // A 16-bit global the program lets the host watch, by name.
+    std::optional<uint16_t> watched(std::string_view name) const;
 
     const Options& options_;
-    pc::Machine& machine_;
+    pc::Machine* machine_ = nullptr;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<WavWriter> wav_;
     std::unique_ptr<Recorder> recorder_;
@@ -104,6 +130,15 @@ private:
     std::unique_ptr<AudioOutput> speaker_;
     std::vector<int16_t> audio_;
     size_t next_key_ = 0;
+    // The keys typed into the window, at the frames they reached the PC: a replay types them
+    // again, so that it runs as the run it replays did.
+    std::vector<ScriptedKey> typed_keys_;
+    size_t next_typed_key_ = 0;
+    SceneStarts scene_starts_;
+    std::optional<uint64_t> replay_to_;
+    std::optional<std::string> replay_what_;  // what the replay goes to, for its progress
+    std::optional<ScenePrompt> prompt_;       // F5, while its number is typed
+    std::optional<std::pair<std::string, Clock::time_point>> notice_;  // and until when it shows
     std::set<std::string> taken_;
     std::optional<std::string> failure_;
     bool recording_lost_ = false;
@@ -115,6 +150,7 @@ private:
     std::optional<Clock::time_point> first_shown_;
     std::optional<Seek> seek_;
     bool paused_ = false;
+    bool pause_on_arrival_ = false;  // Pause pressed during a seek to a frame
     bool step_ = false;  // F6: run one frame, then hold again
     bool help_ = false;
     std::optional<Clock::time_point> volume_shown_until_;  // the volume's panel is on until then

@@ -97,4 +97,26 @@ void blit_scaled(Image& image, int x, int y, int to_w, int to_h, const uint32_t*
     }
 }
 
+void shrink_into(Image& shrunk, const uint32_t* pixels, int w, int h, int to_w, int to_h) {
+    if (shrunk.width != to_w || shrunk.height != to_h) shrunk = Image(to_w, to_h);
+    if (w <= 0 || h <= 0) return;
+    for (int y = 0; y < to_h; ++y) {
+        const int top = y * h / to_h, bottom = std::max(top + 1, (y + 1) * h / to_h);
+        for (int x = 0; x < to_w; ++x) {
+            const int left = x * w / to_w, right = std::max(left + 1, (x + 1) * w / to_w);
+            uint32_t red = 0, green = 0, blue = 0;
+            for (int row = top; row < bottom; ++row) {
+                const uint32_t* from = pixels + static_cast<size_t>(row) * w;
+                for (int col = left; col < right; ++col) {
+                    red += (from[col] >> 16) & 0xFF;
+                    green += (from[col] >> 8) & 0xFF;
+                    blue += from[col] & 0xFF;
+                }
+            }
+            const uint32_t n = static_cast<uint32_t>((bottom - top) * (right - left));
+            shrunk.at(x, y) = ((red + n / 2) / n) << 16 | ((green + n / 2) / n) << 8 | (blue + n / 2) / n;
+        }
+    }
+}
+
 }  // namespace host

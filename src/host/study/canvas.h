@@ -55,5 +55,8 @@ int draw_text_shadowed(Image& image, int x, int y, std::string_view text, uint32
 inline int text_width(std::string_view text) { return static_cast<int>(text.size()) * kGlyphWidth; }
 // `pixels` (w x h) stretched to nearest into the rectangle at (x, y), `to_w` x `to_h`.
 void blit_scaled(Image& image, int x, int y, int to_w, int to_h, const uint32_t* pixels, int w, int h);
+// `pixels` (w x h) made `to_w` x `to_h` in `shrunk`, each dot the mean of the ones it covers:
+// a picture made smaller keeps its thin lines and its text, where dropping dots would lose them.
+void shrink_into(Image& shrunk, const uint32_t* pixels, int w, int h, int to_w, int to_h);
 
 }  // namespace host

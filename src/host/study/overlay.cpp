@@ -1,7 +1,10 @@
 #include "host/study/overlay.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
+
+#include "host/study/scene_names.h"
 
 namespace host {
 
@@ -15,13 +18,19 @@ struct KeyLine {
     std::string_view what;
 };
 
+// How to quit comes first, for every moment of the demo.
 constexpr KeyLine kHostKeys[] = {
+    {"Ctrl+Q", "quit at once (or close the window)"},
+    {"Esc", "ends the demo in its scenes;"},
+    {"", "on the intro's pages: next page;"},
+    {"", "paused: seen when it goes on"},
     {"F1", "these keys"},
     {"F2 / F3", "volume down / up"},
     {"F4", "mute / unmute"},
     {"Pause", "stop / go on"},
     {"F6", "one frame forward, paused"},
-    {"F8", "seek to the next scene"},
+    {"F5", "go to scene: its number, Enter"},
+    {"F7 / F8", "previous / next scene"},
     {"F9", "inspector on / off"},
     {"F10", "inspector: planes / 256 colours"},
     {"F12", "save this frame as PNG"},
@@ -32,7 +41,7 @@ constexpr KeyLine kHostKeys[] = {
 
 void draw_host_keys(Image& picture) {
     constexpr int kKeyColumn = 11 * kGlyphWidth;
-    constexpr int kWidth = 2 * kPadding + kKeyColumn + 32 * kGlyphWidth;
+    constexpr int kWidth = 2 * kPadding + kKeyColumn + 34 * kGlyphWidth;
     constexpr int kHeight = 2 * kPadding + kLine + 8 + static_cast<int>(std::size(kHostKeys)) * kLine;
     const int x = (picture.width - kWidth) / 2;
     const int y = (picture.height - kHeight) / 2;
@@ -54,6 +63,36 @@ void draw_badge(Image& picture, const std::string& text) {
     const int height = kGlyphHeight + 2 * 8;
     const int x = picture.width - width - 16;
     const int y = 16;
+    shade_rect(picture, x + 4, y + 4, width, height, ink::kBlack, 128);
+    bevel_box(picture, x, y, width, height);
+    draw_text_shadowed(picture, x + kPadding, y + 8, text, ink::kWhite);
+}
+
+void draw_scene_prompt(Image& picture, const std::string& typed) {
+    constexpr int kRows = (kSceneCount + 2) / 3, kColumn = 14 * kGlyphWidth;
+    constexpr int kWidth = 2 * kPadding + 3 * kColumn;
+    constexpr int kHeight = 2 * kPadding + kLine + 8 + kRows * kLine;
+    const int x = (picture.width - kWidth) / 2;
+    const int y = (picture.height - kHeight) / 2;
+    shade_rect(picture, x + 6, y + 6, kWidth, kHeight, ink::kBlack, 128);
+    bevel_box(picture, x, y, kWidth, kHeight);
+    const int after = draw_text_shadowed(picture, x + kPadding, y + kPadding, "GO TO SCENE  ", ink::kWhite);
+    draw_text_shadowed(picture, after, y + kPadding, typed + "_", ink::kHighlight);
+    draw_text(picture, x + kWidth - kPadding - text_width("Enter / Esc"), y + kPadding, "Enter / Esc", ink::kLightGrey);
+    for (int scene = 0; scene < kSceneCount; ++scene) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%2d %s", scene, std::string(kSceneNames[scene]).c_str());
+        const int column = x + kPadding + (scene / kRows) * kColumn;
+        draw_text_shadowed(picture, column, y + kPadding + kLine + 8 + (scene % kRows) * kLine, line, ink::kLightGrey,
+                           0x2A2A80);
+    }
+}
+
+void draw_notice(Image& picture, const std::string& text) {
+    const int width = text_width(text) + 2 * kPadding;
+    const int height = kGlyphHeight + 2 * 8;
+    const int x = (picture.width - width) / 2;
+    const int y = picture.height - height - 24;
     shade_rect(picture, x + 4, y + 4, width, height, ink::kBlack, 128);
     bevel_box(picture, x, y, width, height);
     draw_text_shadowed(picture, x + kPadding, y + 8, text, ink::kWhite);

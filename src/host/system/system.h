@@ -1,10 +1,12 @@
 // What differs between the systems the host runs on, and nothing else: the signals that ask a
 // run to stop, what a process has cost, starting another program (the recorder's encoder, the
 // tests' runs of the program), files written in place, temporary folders, where the executable
-// lies, whether a graphics device is at hand, giving the time away while the window waits, and
-// keeping other libraries' messages off standard error.
-// Each system has one implementation file beside this header, and the build picks it:
-// system_posix.cpp for Linux.
+// lies and where the user's settings go, whether a graphics device and threads are at hand,
+// giving the time away while the window waits, keeping other libraries' messages off standard
+// error, who sizes the window, and handing the user a file saved for them. Each system has one
+// implementation file beside this header, and the build picks it: system_posix.cpp for Linux,
+// system_windows.cpp for Windows, system_browser.cpp for a web page (emscripten); Linux and the
+// browser keep their files and folders in files_posix.cpp.
 #pragma once
 
 #include <chrono>
@@ -57,13 +59,16 @@ public:
     QuietStandardError& operator=(const QuietStandardError&) = delete;
 
 private:
-    int saved_ = -1;  // standard error as it was
+    // Standard error as it was (a page, whose console shows only the program's own lines, keeps
+    // none).
+    [[maybe_unused]] int saved_ = -1;
 };
 
 // ---- Waiting
 
 // Gives the time until `due` away (the window's pacing, a pause); returns at once when it has
-// passed.
+// passed. In a page the program runs on the page's own thread, so this is where the page draws,
+// plays and takes its input: it gives the page its turn even when `due` has passed.
 void sleep_until(std::chrono::steady_clock::time_point due);
 
 // ---- Other programs
@@ -179,8 +184,31 @@ private:
 std::filesystem::path make_temporary_folder(const std::string& name);
 // The folder that holds this program's executable; empty when the system does not tell.
 std::filesystem::path executable_directory();
+// The folder for the user's settings of every program (each keeps a folder of its own in it);
+// empty when the system gives none.
+std::filesystem::path user_configuration_folder();
+// The user's home folder, which a path starting with "~/" starts from; empty when the system
+// gives none.
+std::filesystem::path user_home_folder();
 // Whether this machine has a graphics device that OpenGL could draw with (else OpenGL would
 // draw on the CPU).
 bool graphics_device_at_hand();
+
+// Whether the program may start threads of its own (the sound core's, headless); a page's program
+// has the page's one thread.
+bool threads_at_hand();
+
+// ---- The window and the user
+
+// How much sound waits for the sound device, in seconds, told at every frame the window plays:
+// a page shows it to its scripts (the browser tests hold it to a bound); elsewhere nobody asks.
+void tell_sound_held(double seconds);
+
+// Whether the program sizes its window itself (on a desktop); a page's canvas is sized by the
+// page, and the program fits its picture into what it is given.
+bool window_sized_by_program();
+// A file just saved for the user (F12's frame) in the folder the program was started in; a page
+// moves it out of its file system into the browser's downloads.
+void hand_to_user(const std::filesystem::path& path);
 
 }  // namespace host

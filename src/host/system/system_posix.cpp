@@ -1,5 +1,7 @@
 // The host's system layer on Linux: POSIX processes, signals and descriptors, with Linux's own
-// memory files (for what a program writes), /proc/self/exe and DRM device nodes.
+// memory files (for what a program writes), /proc/self/exe and DRM device nodes. Its files and
+// temporary folders are files_posix.cpp's, which the browser build shares.
+#include "host/system/descriptors.h"
 #include "host/system/system.h"
 
 #include <fcntl.h>
@@ -25,11 +27,10 @@ extern char** environ;
 
 namespace host {
 
+using descriptors::fail;
+using descriptors::write_failure;
+
 namespace {
-
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
-[[noreturn]] void fail(int error, const std::string& what) { throw std::system_error(error, std::generic_category(), what); }
 
 double seconds(timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 double megabytes(long kilobytes) { return static_cast<double>(kilobytes) / 1024.0; }  // ru_maxrss is in kB on Linux
@@ -38,12 +39,6 @@ volatile std::sig_atomic_t received = 0;
 
 void note(int signal) {
     if (received == 0) received = signal;
-}
-
-// Why a write call failed; nothing when a signal cut it short, and it is to be made again.
-std::optional<std::error_code> write_failure() {
-    if (errno == EINTR) return std::nullopt;
-    return last_error();
 }
 
 std::string whole_memory_file(int descriptor) {
@@ -265,88 +260,27 @@ std::optional<ProcessEnd> Process::try_wait() {
 
 long Process::id() const { return handles_->pid; }
 
-// ---- Files
-
-struct File::Handle {
-    int descriptor = -1;
-};
-
-File::File(const std::filesystem::path& path, Mode mode) : handle_(std::make_unique<Handle>()) {
-    int flags = O_CLOEXEC;
-    switch (mode) {
-        case Mode::Replace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-        case Mode::Create: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
-        case Mode::Write: flags |= O_WRONLY; break;
-        case Mode::Mend: flags |= O_RDWR; break;
-    }
-    handle_->descriptor = open(path.c_str(), flags, 0666);
-    if (handle_->descriptor < 0) fail(errno, "cannot open " + path.string());
-}
-
-File::~File() {
-    if (handle_->descriptor >= 0) ::close(handle_->descriptor);
-}
-
-std::error_code File::write(const void* bytes, size_t size, size_t* written) {
-    const int descriptor = handle_->descriptor;
-    return write_fully(
-        bytes, size, written, [&](const uint8_t* at, size_t left, size_t) { return ::write(descriptor, at, left); },
-        write_failure);
-}
-
-std::error_code File::write_at(uint64_t offset, const void* bytes, size_t size, size_t* written) {
-    const int descriptor = handle_->descriptor;
-    return write_fully(
-        bytes, size, written,
-        [&](const uint8_t* at, size_t left, size_t done) {
-            return pwrite(descriptor, at, left, static_cast<off_t>(offset + done));
-        },
-        write_failure);
-}
-
-size_t File::read_at(uint64_t offset, void* bytes, size_t size) const {
-    auto* at = static_cast<uint8_t*>(bytes);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = pread(handle_->descriptor, at + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
-}
-
-uint64_t File::size() const {
-    struct stat status {};
-    if (fstat(handle_->descriptor, &status) != 0) return 0;
-    return static_cast<uint64_t>(status.st_size);
-}
-
-std::error_code File::cut(uint64_t size) {
-    if (ftruncate(handle_->descriptor, static_cast<off_t>(size)) != 0) return last_error();
-    return {};
-}
-
-std::error_code File::close() {
-    const int descriptor = handle_->descriptor;
-    if (descriptor < 0) return {};
-    handle_->descriptor = -1;
-    if (::close(descriptor) != 0) return last_error();
-    return {};
-}
-
 // ---- Places
-
-std::filesystem::path make_temporary_folder(const std::string& name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) fail(errno, "cannot make a folder from " + pattern);
-    return pattern;
-}
 
 std::filesystem::path executable_directory() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : self.parent_path();
+}
+
+std::filesystem::path user_configuration_folder() {
+    // The XDG base directories: $XDG_CONFIG_HOME, which counts only as a full path, else
+    // ~/.config.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return config;
+    const std::filesystem::path home = user_home_folder();
+    return home.empty() ? home : home / ".config";
+}
+
+std::filesystem::path user_home_folder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    return {};
 }
 
 bool graphics_device_at_hand() {
@@ -359,5 +293,16 @@ bool graphics_device_at_hand() {
     }
     return access("/dev/nvidiactl", R_OK | W_OK) == 0;
 }
+
+bool threads_at_hand() { return true; }
+
+// ---- The window and the user
+
+bool window_sized_by_program() { return true; }
+
+void tell_sound_held(double) {}
+
+// The file is where the user started the program, which is where they look for it.
+void hand_to_user(const std::filesystem::path&) {}
 
 }  // namespace host

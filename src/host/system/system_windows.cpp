@@ -672,8 +672,37 @@ std::filesystem::path executable_directory() {
     }
 }
 
+namespace {
+
+// An environment variable of the process's as a path; empty when it is not set.
+std::filesystem::path folder_named_by(const wchar_t* name) {
+    const DWORD length = GetEnvironmentVariableW(name, nullptr, 0);
+    if (length == 0) return {};
+    std::wstring value(length, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), length));
+    return std::filesystem::path(value);
+}
+
+}  // namespace
+
+// Windows programs keep their settings in the user's roaming application data.
+std::filesystem::path user_configuration_folder() { return folder_named_by(L"APPDATA"); }
+
+std::filesystem::path user_home_folder() { return folder_named_by(L"USERPROFILE"); }
+
 // SDL draws on Windows through Direct3D, which every Windows has a device for (the graphics
 // card's driver, or Windows' own WARP on the CPU where there is none).
 bool graphics_device_at_hand() { return true; }
+
+bool threads_at_hand() { return true; }
+
+// ---- The window and the user
+
+bool window_sized_by_program() { return true; }
+
+void tell_sound_held(double) {}
+
+// The file is where the user started the program, which is where they look for it.
+void hand_to_user(const std::filesystem::path&) {}
 
 }  // namespace host

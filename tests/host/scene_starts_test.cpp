@@ -106,7 +106,9 @@ TEST(ScenePromptTest, ANumberNoDigitCanExtendGoesAtOnce) {
             if (outcome != Outcome::Open) break;
         }
         EXPECT_EQ(outcome, c.outcome) << c.keys;
-        if (outcome == Outcome::Chosen) EXPECT_EQ(prompt.chosen(), c.scene) << c.keys;
+        if (outcome == Outcome::Chosen) {
+            EXPECT_EQ(prompt.chosen(), c.scene) << c.keys;
+        }
     }
 }
 

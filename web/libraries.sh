@@ -117,10 +117,9 @@ build_adplug() {  # SOURCE_DIR PREFIX VERSION
 
 build_libx86emu() {  # SOURCE_DIR PREFIX VERSION
   local source="$1" prefix="$2"
-  # mem.c reaches the real ports through <sys/io.h>, which has nothing for wasm; the stubs are
-  # never called, since the emulator goes to the host's ports only where it is granted them.
+  # mem.c reaches the host's ports through <sys/io.h>, which has nothing for wasm: ours stands in.
   compile_library "$prefix/lib/libx86emu.a" "$source" \
-    "${web_library_flags[*]} -include $web_directory/x86emu_ports.h" \
+    "${web_library_flags[*]} -I$web_directory/../cmake/x86emu" \
     api.c decode.c mem.c ops.c ops2.c prim_ops.c
   cp "$source/include/x86emu.h" "$prefix/include/"
 }

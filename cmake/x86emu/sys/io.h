@@ -1,8 +1,9 @@
-/* libx86emu's mem.c passes port accesses it is granted on to the host's ports through
-   <sys/io.h>, which has nothing in a browser. We grant none, so these are never called; they
-   answer as a bus with nothing on it. */
-#ifndef ZOBRAVINE_X86EMU_PORTS_H
-#define ZOBRAVINE_X86EMU_PORTS_H
+/* libx86emu's mem.c passes the port accesses a program grants it on to the host's own ports
+   through <sys/io.h> (inb/outb, for programs with I/O privilege). A browser or a Windows program
+   has no such thing; this header stands in for it where libx86emu is built from source for them.
+   We grant no ports, so these are never called; they answer as a bus with nothing on it. */
+#ifndef ZOBRAVINE_X86EMU_NO_PORTS_H
+#define ZOBRAVINE_X86EMU_NO_PORTS_H
 static inline unsigned char inb(unsigned short port) { (void)port; return 0xFF; }
 static inline unsigned short inw(unsigned short port) { (void)port; return 0xFFFF; }
 static inline unsigned int inl(unsigned short port) { (void)port; return 0xFFFFFFFFu; }

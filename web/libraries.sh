@@ -117,9 +117,10 @@ build_adplug() {  # SOURCE_DIR PREFIX VERSION
 
 build_libx86emu() {  # SOURCE_DIR PREFIX VERSION
   local source="$1" prefix="$2"
-  # mem.c reaches the host's ports through <sys/io.h>, which has nothing for wasm: ours stands in.
+  # mem.c reaches the host's ports through <sys/io.h>, which it includes only for x86 targets:
+  # for wasm our stand-in is included ahead of it.
   compile_library "$prefix/lib/libx86emu.a" "$source" \
-    "${web_library_flags[*]} -I$web_directory/../cmake/x86emu" \
+    "${web_library_flags[*]} -include $web_directory/../cmake/x86emu/sys/io.h" \
     api.c decode.c mem.c ops.c ops2.c prim_ops.c
   cp "$source/include/x86emu.h" "$prefix/include/"
 }
